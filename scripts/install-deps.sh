@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a fresh Debian machine.
+# Idempotent and quick when everything is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev libssl-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libcpp-httplib-dev libargon2-dev libprotozero-dev
+  emscripten nodejs npm
+  chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
+  wrk hyperfine minisign brotli
+)
+
+missing=()
+for p in "${APT_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "[deps] installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages from the committed lock file; skipped when the lock file is unchanged.
+stamp=node_modules/.vireo-lock.sha256
+want=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [[ ! -f $stamp || "$(cat "$stamp")" != "$want" ]]; then
+  echo "[deps] npm ci"
+  npm ci --no-audit --no-fund --loglevel=error
+  echo "$want" > "$stamp"
+fi
