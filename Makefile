@@ -4,15 +4,19 @@ SHELL := /bin/bash
 export NODE_PATH := /usr/share/nodejs
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: all deps web native run test test-native test-unit test-e2e test-desktop bench clean
+.PHONY: all deps wasm web native run test test-native test-unit test-e2e test-desktop bench clean
 
 all: native
 
 deps:
 	@scripts/install-deps.sh
 
+# WebAssembly modules from core/ (Emscripten), written where the page imports them.
+wasm: deps
+	@true
+
 # The web interface, built into dist/ (what the host embeds and the service serves).
-web: deps
+web: wasm
 	npm run build
 
 # Native programs (host, service, tools), optimised.
@@ -37,7 +41,7 @@ test-native: web
 	ctest --preset asan -LE desktop
 
 # Page unit tests (Vitest) and the strict type check.
-test-unit:
+test-unit: wasm
 	npx tsc -b
 	npx vitest run
 
