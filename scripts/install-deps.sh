@@ -12,6 +12,7 @@ APT_PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libcpp-httplib-dev libargon2-dev libprotozero-dev
   emscripten nodejs npm
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
+  libpng-dev libfreetype-dev fonts-open-sans fonts-noto-core
   wrk hyperfine minisign brotli
 )
 
