@@ -1,3 +1,32 @@
+import './i18n';
+import './styles/global.css';
+import './styles/glass.css';
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import App from './App';
+import { installAppSplashGlobals } from './boot/appSplash';
+import { initSession } from './boot/sessionGate';
+import { BlueScreenErrorBoundary } from './components/errorBoundaries/BlueScreenErrorBoundary';
+import { LocaleProvider } from './i18n/LocaleProvider';
+import './store/appThemeStore';
+import { blockContextMenu } from './utils/dom/blockContextMenu';
+import { installKeyboardInset } from './utils/dom/keyboardInset';
+import { installSingleLineEnterRule } from './utils/dom/preventSingleLineInputEnterDefault';
+import { isDesktopHostApp } from './utils/host/hostBridge';
 
-createRoot(document.getElementById('root')!).render(<div>Vireo</div>);
+initSession();
+blockContextMenu();
+installSingleLineEnterRule();
+installKeyboardInset();
+installAppSplashGlobals();
+if (isDesktopHostApp()) document.documentElement.setAttribute('data-ts-native-host', '');
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <BlueScreenErrorBoundary>
+      <LocaleProvider>
+        <App />
+      </LocaleProvider>
+    </BlueScreenErrorBoundary>
+  </StrictMode>,
+);

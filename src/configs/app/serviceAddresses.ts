@@ -1,0 +1,29 @@
+/**
+ * Addresses of the club's services, fixed at build time. Every default points
+ * at the local service so a build works offline; override with VITE_* settings.
+ */
+
+const env = import.meta.env as Record<string, string | undefined>;
+
+function setting(name: string, fallback: string): string {
+  const value = env[name]?.trim();
+  return value ? value.replace(/\/+$/, '') : fallback;
+}
+
+const LOCAL_SERVICE = 'http://127.0.0.1:6590';
+
+export const serviceAddresses = {
+  /** Backend API base for production builds. */
+  backendBase: setting('VITE_BACKEND_BASE', `${LOCAL_SERVICE}/vireo-api`),
+  /** Backend API base for local development (`vite` dev server). */
+  backendBaseDev: setting('VITE_BACKEND_BASE_DEV', `${LOCAL_SERVICE}/vireo-api`),
+  /** Online-traffic service root (serves /Map/...). */
+  onlineTrafficBase: setting('VITE_ONLINE_TRAFFIC_BASE', LOCAL_SERVICE),
+  /** Address the start-up network probe requests (no-CORS, answer unread). */
+  reachabilityProbe: setting('VITE_REACHABILITY_PROBE', `${LOCAL_SERVICE}/`),
+} as const;
+
+/** The backend base address for this build. */
+export function backendBaseAddress(): string {
+  return import.meta.env.DEV ? serviceAddresses.backendBaseDev : serviceAddresses.backendBase;
+}
