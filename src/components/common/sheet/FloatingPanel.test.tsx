@@ -1,0 +1,115 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FloatingPanel, type FloatingPanelProps } from './FloatingPanel';
+import { FloatingPanelProvider, useFloatingPanel } from './FloatingPanelProvider';
+
+afterEach(() => {
+  cleanup();
+  document.getElementById('ts-portal-root')?.remove();
+});
+
+function Owned(props: Omit<FloatingPanelProps, 'open' | 'onOpenChange'> & { startOpen?: boolean; onClosed?: () => void }) {
+  const { startOpen = true, onClosed, ...rest } = props;
+  const [open, setOpen] = useState(startOpen);
+  return (
+    <>
+      <button type="button" onClick={() => setOpen(true)}>
+        open {props.id}
+      </button>
+      <FloatingPanel
+        {...rest}
+        open={open}
+        onOpenChange={(next) => {
+          setOpen(next);
+          if (!next) onClosed?.();
+        }}
+      />
+    </>
+  );
+}
+
+const sheet = (id: string) => document.getElementById(id)!;
+
+describe('floating panel', () => {
+  it('with closeOnAction, a marked button closes it and an unmarked one does not', async () => {
+    const closed = vi.fn();
+    render(
+      <FloatingPanelProvider>
+        <Owned id="picker" closeOnAction onClosed={closed}>
+          <button type="button">keep</button>
+          <button type="button" data-panel-close="true">
+            <span>choose</span>
+          </button>
+        </Owned>
+      </FloatingPanelProvider>,
+    );
+    fireEvent.click(screen.getByText('keep'));
+    await act(async () => {});
+    expect(closed).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByText('choose'));
+    await act(async () => {});
+    expect(closed).toHaveBeenCalledTimes(1);
+    expect(sheet('picker').className).toContain('is-closed');
+  });
+
+  it('stacks a child above its parent, dims the parent, and a sibling closes both', async () => {
+    const closedParent = vi.fn();
+    const closedChild = vi.fn();
+    render(
+      <FloatingPanelProvider>
+        <Owned id="parent" onClosed={closedParent}>parent</Owned>
+        <Owned id="child" mode="child" startOpen={false} onClosed={closedChild}>child</Owned>
+        <Owned id="other" startOpen={false}>other</Owned>
+      </FloatingPanelProvider>,
+    );
+    fireEvent.click(screen.getByText('open child'));
+    const layer = (id: string) => document.querySelector<HTMLElement>(`[data-sheet-layer="${id}"]`)!;
+    expect(Number(layer('child').style.zIndex)).toBe(Number(layer('parent').style.zIndex) + 20);
+    expect(sheet('parent').parentElement!.className).toContain('is-covered');
+    expect(screen.getAllByRole('button', { name: 'common.closePanel' })).toHaveLength(1);
+
+    fireEvent.click(screen.getByText('open other'));
+    await act(async () => {});
+    expect(closedParent).toHaveBeenCalledTimes(1);
+    expect(closedChild).toHaveBeenCalledTimes(1);
+    expect(sheet('other').className).toContain('is-open');
+  });
+
+  it('in full screen announces each change of scroll direction, ignoring small moves', () => {
+    const seen: unknown[] = [];
+    const listener = (event: Event) => seen.push((event as CustomEvent).detail);
+    window.addEventListener('ts-floatingpanel-scroll-direction', listener);
+    render(
+      <FloatingPanelProvider>
+        <Owned id="full" fullScreen>
+          <div data-testid="scroller" style={{ overflowY: 'auto' }} />
+        </Owned>
+      </FloatingPanelProvider>,
+    );
+    const scroller = screen.getByTestId('scroller');
+    const scrollTo = (top: number) => {
+      scroller.scrollTop = top;
+      fireEvent.scroll(scroller);
+    };
+    scrollTo(5);
+    scrollTo(40);
+    scrollTo(80);
+    scrollTo(75);
+    scrollTo(60);
+    window.removeEventListener('ts-floatingpanel-scroll-direction', listener);
+    expect(seen).toEqual([
+      { panelId: 'full', direction: 'down' },
+      { panelId: 'full', direction: 'up' },
+    ]);
+  });
+
+  it('outside a provider the stack is a programming error', () => {
+    const Probe = () => {
+      useFloatingPanel();
+      return null;
+    };
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => render(<Probe />)).toThrow('useFloatingPanel must be used within a FloatingPanelProvider');
+  });
+});

@@ -1,0 +1,8 @@
+import type { ComponentType } from 'react';
+import type { PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
+
+/**
+ * The body of each primary panel. A panel without an entry opens with a
+ * plain "not available yet" line.
+ */
+export const primaryPanelContents: Partial<Record<PrimaryPanelId, ComponentType>> = {};
