@@ -1,7 +1,9 @@
 import { BootMapHost } from './boot/BootMapHost';
+import { FloatingPanelProvider } from './components/common/sheet/FloatingPanelProvider';
 import { CompatibilityPage } from './components/appInit/CompatibilityPage';
 import { LoginPage } from './components/appInit/LoginPage';
 import { PlaybackPage } from './components/appInit/PlaybackPage';
+import { AppShell } from './components/shell/AppShell';
 import { OfflineNotice } from './components/common/feedback/offline/OfflineNotice';
 import { BlueScreenErrorBoundary } from './components/errorBoundaries/BlueScreenErrorBoundary';
 import { useBootSplashController } from './hooks/boot/useBootSplashController';
@@ -27,7 +29,9 @@ function MainApplication() {
         <CompatibilityPage />
       </BlueScreenErrorBoundary>
       <BlueScreenErrorBoundary>
-        <main className="ts-app-main" data-testid="app-main" />
+        <main className="ts-app-main" data-testid="app-main">
+          <AppShell />
+        </main>
       </BlueScreenErrorBoundary>
     </>
   );
@@ -41,7 +45,7 @@ export default function App() {
   const view = selectRootView(renderMode, dismissed, handoff);
 
   return (
-    <>
+    <FloatingPanelProvider>
       <BlueScreenErrorBoundary>
         <BootMapHost />
       </BlueScreenErrorBoundary>
@@ -54,6 +58,6 @@ export default function App() {
         </>
       )}
       {view === 'app' && <MainApplication />}
-    </>
+    </FloatingPanelProvider>
   );
 }

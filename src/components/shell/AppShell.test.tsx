@@ -1,0 +1,144 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { dispatchAppEvent } from '../../services/events/appCustomEvents';
+import { distinctPrimaryPanelStores, getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
+import { AppShell } from './AppShell';
+
+/** A window whose width can be changed, with live (min-width) media queries. */
+function fakeViewport(initialWidth: number) {
+  let width = initialWidth;
+  const lists = new Set<{ query: string; listeners: Set<() => void> }>();
+  const matches = (query: string) => {
+    const min = /min-width:\s*(\d+)px/.exec(query);
+    return min ? width >= Number(min[1]) : false;
+  };
+  vi.stubGlobal('matchMedia', (query: string) => {
+    const entry = { query, listeners: new Set<() => void>() };
+    lists.add(entry);
+    return {
+      get matches() {
+        return matches(query);
+      },
+      media: query,
+      addEventListener: (_: string, listener: () => void) => entry.listeners.add(listener),
+      removeEventListener: (_: string, listener: () => void) => entry.listeners.delete(listener),
+    };
+  });
+  return {
+    resize(next: number) {
+      width = next;
+      act(() => lists.forEach((entry) => entry.listeners.forEach((listener) => listener())));
+    },
+  };
+}
+
+const flags = (panelId: Parameters<typeof getPrimaryPanelStore>[0]) => {
+  const { desktopOpen, mobileOpen, mobileFullScreen } = getPrimaryPanelStore(panelId).getState();
+  return { desktopOpen, mobileOpen, mobileFullScreen };
+};
+
+beforeEach(() => {
+  document.body.innerHTML = '';
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  for (const store of distinctPrimaryPanelStores) store.getState().resetPrimaryPanelVisibility();
+  document.getElementById('ts-portal-root')?.remove();
+});
+
+describe('app shell on a tablet-up screen', () => {
+  it('opens one sidebar at a time and closes everything on a second click', () => {
+    fakeViewport(1280);
+    render(<AppShell />);
+    const rail = screen.getByRole('navigation', { name: 'nav.mainNav' });
+    const item = (id: string) => rail.querySelector<HTMLButtonElement>(`[data-nav-id="${id}"]`)!;
+
+    fireEvent.click(item('airports'));
+    fireEvent.click(item('dispatch'));
+    expect(flags('airports').desktopOpen).toBe(false);
+    expect(flags('dispatch').desktopOpen).toBe(true);
+    expect(item('dispatch').getAttribute('aria-pressed')).toBe('true');
+    expect(document.querySelector('aside[data-nav-id="dispatch"]')!.className).toContain('is-open');
+    expect(screen.getAllByText('panels.notAvailableYet').length).toBeGreaterThan(0);
+
+    fireEvent.click(item('dispatch'));
+    expect(flags('dispatch').desktopOpen).toBe(false);
+    expect(rail.querySelector('[aria-pressed="true"]')).toBeNull();
+  });
+
+  it('a map context search closes the airports panel and opens search', () => {
+    fakeViewport(1280);
+    render(<AppShell />);
+    fireEvent.click(document.querySelector('[data-nav-id="airports"]')!);
+    act(() => dispatchAppEvent('ts-map-context-search', { lat: 31.15, lng: 121.8, radiusNm: 20 }));
+    expect(flags('airports').desktopOpen).toBe(false);
+    expect(flags('search').desktopOpen).toBe(true);
+  });
+
+  it('carries the open panel to a sheet when the window narrows, and back', async () => {
+    const viewport = fakeViewport(1280);
+    render(<AppShell />);
+    fireEvent.click(document.querySelector('[data-nav-id="airport-ops"]')!);
+    viewport.resize(767);
+    expect(flags('airport-ops')).toEqual({ desktopOpen: false, mobileOpen: true, mobileFullScreen: false });
+    expect(screen.queryByRole('navigation', { name: 'nav.mainNav' })).toBeNull();
+    expect(screen.getByRole('navigation', { name: 'nav.mobileNav', hidden: true })).toBeTruthy();
+    expect(document.querySelector('#airportOpsMobilePanel')?.className).toContain('is-open');
+
+    viewport.resize(768);
+    await act(async () => {});
+    expect(flags('airport-ops')).toEqual({ desktopOpen: true, mobileOpen: false, mobileFullScreen: false });
+    expect(screen.queryByRole('navigation', { name: 'nav.mobileNav' })).toBeNull();
+  });
+});
+
+describe('app shell on a phone', () => {
+  it('opens a panel as a sheet that the backdrop closes', async () => {
+    fakeViewport(390);
+    render(<AppShell />);
+    const dock = screen.getByRole('navigation', { name: 'nav.mobileNav' });
+    expect(dock.querySelector('[data-nav-id="search"]')).toBeNull();
+    fireEvent.click(dock.querySelector('[data-nav-id="dispatch"]')!);
+    expect(flags('dispatch').mobileOpen).toBe(true);
+    expect(document.querySelector('.ts-dock')!.className).toContain('is-hidden');
+
+    fireEvent.click(screen.getByRole('button', { name: 'common.closePanel' }));
+    await act(async () => {});
+    expect(flags('dispatch')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
+    expect(document.querySelector('.ts-dock')!.className).not.toContain('is-hidden');
+  });
+
+  it('in full screen the dock hides on scrolling down, shows on scrolling up, and closes all', async () => {
+    fakeViewport(390);
+    render(<AppShell />);
+    fireEvent.click(document.querySelector('.ts-dock [data-nav-id="profile"]')!);
+    fireEvent.click(screen.getByRole('button', { name: 'panels.enterFullScreen' }));
+    expect(flags('personal').mobileFullScreen).toBe(true);
+    const dock = () => document.querySelector('.ts-dock')!.className;
+    expect(dock()).not.toContain('is-hidden');
+
+    act(() => dispatchAppEvent('ts-floatingpanel-scroll-direction', { panelId: 'personalMobilePanel', direction: 'down' }));
+    expect(dock()).toContain('is-hidden');
+    act(() => dispatchAppEvent('ts-floatingpanel-scroll-direction', { panelId: 'someOtherSheet', direction: 'up' }));
+    expect(dock()).toContain('is-hidden');
+    act(() => dispatchAppEvent('ts-floatingpanel-scroll-direction', { panelId: 'personalMobilePanel', direction: 'up' }));
+    expect(dock()).not.toContain('is-hidden');
+
+    fireEvent.click(screen.getAllByRole('button', { name: 'common.closePanel' }).find((b) => b.closest('.ts-dock'))!);
+    expect(flags('personal')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
+  });
+
+  it('marks the root while the dock is mounted', () => {
+    fakeViewport(390);
+    const seen = vi.fn();
+    window.addEventListener('ts-mobile-nav-state-change', seen);
+    const { unmount } = render(<AppShell />);
+    expect(document.documentElement.getAttribute('data-ts-mobile-nav-collapsed')).toBe('false');
+    unmount();
+    expect(document.documentElement.hasAttribute('data-ts-mobile-nav-collapsed')).toBe(false);
+    expect(seen).toHaveBeenCalledTimes(2);
+    window.removeEventListener('ts-mobile-nav-state-change', seen);
+  });
+});
