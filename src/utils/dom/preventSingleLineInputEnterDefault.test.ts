@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { installSingleLineEnterRule } from './preventSingleLineInputEnterDefault';
 
 function enterTrio(target: Element, init: KeyboardEventInit = {}) {
@@ -8,7 +8,7 @@ function enterTrio(target: Element, init: KeyboardEventInit = {}) {
 
 describe('single-line Enter rule', () => {
   let uninstall: () => void;
-  let submits: ReturnType<typeof vi.fn>;
+  let submits: Mock<(e: Event) => void>;
 
   beforeEach(() => {
     uninstall = installSingleLineEnterRule();
