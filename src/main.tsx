@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import App from './App';
 import { installAppSplashGlobals } from './boot/appSplash';
 import { initSession } from './boot/sessionGate';
+import { installSessionExpiredHandler } from './services/api/auth/sessionLogout';
 import { BlueScreenErrorBoundary } from './components/errorBoundaries/BlueScreenErrorBoundary';
 import { LocaleProvider } from './i18n/LocaleProvider';
 import './store/appThemeStore';
@@ -15,6 +16,7 @@ import { installSingleLineEnterRule } from './utils/dom/preventSingleLineInputEn
 import { isDesktopHostApp } from './utils/host/hostBridge';
 
 initSession();
+installSessionExpiredHandler();
 blockContextMenu();
 installSingleLineEnterRule();
 installKeyboardInset();

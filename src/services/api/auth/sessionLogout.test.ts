@@ -1,0 +1,52 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useAppInitStore } from '../../../store/appInitStore';
+import { useUserStore } from '../../../store/userStore';
+import { fakeJwt } from '../testing/fakeTransport';
+import { registerSessionReset, sessionLogout } from './sessionLogout';
+import { TOKEN_STORAGE_KEYS, tokenManager } from './tokenManager';
+
+const unregister: Array<() => void> = [];
+afterEach(() => unregister.splice(0).forEach((undo) => undo()));
+
+describe('sign-out reset', () => {
+  it('forgets the session, runs every registered reset and returns to the sign-in screen', () => {
+    tokenManager.setTokens(fakeJwt({ exp: Math.floor(Date.now() / 1000) + 3600, sub: 'p1' }), 'r1', 3600);
+    useAppInitStore.getState().setRenderMode('app');
+    const order: string[] = [];
+    unregister.push(registerSessionReset('dispatch', () => order.push('dispatch')));
+    unregister.push(registerSessionReset('charts', () => order.push('charts')));
+
+    sessionLogout();
+
+    expect(order).toEqual(['dispatch', 'charts']);
+    expect(tokenManager.getAccessToken()).toBeNull();
+    expect(useUserStore.getState().userId).toBe('');
+    for (const key of Object.values(TOKEN_STORAGE_KEYS)) expect(localStorage.getItem(key)).toBeNull();
+    expect(useAppInitStore.getState().renderMode).toBe('login');
+  });
+
+  it('keeps going when one reset throws', () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const later = vi.fn();
+    unregister.push(registerSessionReset('broken', () => {
+      throw new Error('boom');
+    }));
+    unregister.push(registerSessionReset('weather', later));
+    useAppInitStore.getState().setRenderMode('app');
+    sessionLogout();
+    expect(later).toHaveBeenCalledTimes(1);
+    expect(error).toHaveBeenCalledWith('[sessionLogout] reset of broken failed:', expect.any(Error));
+    expect(useAppInitStore.getState().renderMode).toBe('login');
+  });
+
+  it('replaces a reset registered again under the same name and forgets an unregistered one', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const undoFirst = registerSessionReset('traffic', first);
+    unregister.push(registerSessionReset('traffic', second));
+    undoFirst();
+    sessionLogout();
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledTimes(1);
+  });
+});
