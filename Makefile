@@ -13,7 +13,13 @@ deps:
 
 # WebAssembly modules from core/ (Emscripten), written where the page imports them.
 wasm: deps
-	@true
+	@scripts/dev-keys.sh
+	@key="$${VIREO_PAYLOAD_PUBLIC_KEY:-$$(cat .keys/payload.pub)}"; \
+	  grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt 2>/dev/null || \
+	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	    -DVIREO_BUILD_TESTS=OFF -DVIREO_BUILD_BENCHMARKS=OFF -DVIREO_WITH_HOST=OFF -DVIREO_WITH_SERVICE=OFF \
+	    -DVIREO_PAYLOAD_PUBLIC_KEY="$$key" >/dev/null
+	cmake --build build/wasm -j2
 
 # The web interface, built into dist/ (what the host embeds and the service serves).
 web: wasm

@@ -1,0 +1,37 @@
+// The WebAssembly side of the page's payload cipher. Randomness comes from
+// the browser's cryptographic generator; nothing here throws.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "payload_public_key.hpp"
+#include "vireo/crypto/payload_format.hpp"
+
+namespace {
+
+// getRandomValues fills at most 65536 bytes per call.
+EM_JS(void, fillFromBrowserRandom, (std::uint8_t * out, std::size_t length), {
+  for (var offset = 0; offset < length; offset += 65536) {
+    crypto.getRandomValues(HEAPU8.subarray(out + offset, out + Math.min(length, offset + 65536)));
+  }
+});
+
+}  // namespace
+
+// Encrypts `length` bytes of UTF-8 text to the built-in public key. Returns a
+// NUL-terminated Base64 text the caller frees, or null on failure.
+extern "C" EMSCRIPTEN_KEEPALIVE char* tarsel_encrypt(const std::uint8_t* text, std::size_t length) {
+  using namespace vireo::crypto;
+  const std::optional<X25519Key> recipient = parsePayloadKey(kPayloadPublicKeyBase64);
+  if (!recipient) return nullptr;
+  X25519Key ikmE{};
+  fillFromBrowserRandom(ikmE.data(), ikmE.size());
+  const std::optional<std::string> sealed = sealPayload(*recipient, ByteView(text, length), ikmE);
+  secureZero(ikmE);
+  if (!sealed) return nullptr;
+  char* out = static_cast<char*>(std::malloc(sealed->size() + 1));
+  if (out != nullptr) std::memcpy(out, sealed->c_str(), sealed->size() + 1);
+  return out;
+}
