@@ -22,7 +22,7 @@ async function touch(cdp: CDPSession, type: 'touchStart' | 'touchMove' | 'touchE
 async function touchDrag(page: Page, cdp: CDPSession, x: number, y: number, dy: number, { steps = 8, stepMs = 16, restMs = 0 } = {}) {
   await touch(cdp, 'touchStart', x, y);
   for (let i = 1; i <= steps; i += 1) {
-    await page.waitForTimeout(stepMs);
+    if (stepMs) await page.waitForTimeout(stepMs);
     await touch(cdp, 'touchMove', x, y + (dy * i) / steps);
   }
   if (restMs) await page.waitForTimeout(restMs);
@@ -113,7 +113,7 @@ test.describe('shell on a 390 × 844 phone', () => {
     // A fast flick down over most of the range closes the sheet and shows the dock.
     const again = await page.getByRole('button', { name: 'Drag panel' }).boundingBox();
     if (!again) throw new Error('no drag handle');
-    await touchDrag(page, cdp, again.x + again.width / 2, again.y + again.height / 2, 220, { steps: 5, stepMs: 8 });
+    await touchDrag(page, cdp, again.x + again.width / 2, again.y + again.height / 2, 220, { steps: 3, stepMs: 0 });
     await expect(sheet).toHaveClass(/is-closed/);
     await expect(dock).toBeVisible();
   });

@@ -1,6 +1,10 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { i18n } from '../../i18n';
+import { backendClient } from '../../services/api/core/http';
+import { createFakeTransport, envelope, type FakeReply } from '../../services/api/testing/fakeTransport';
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
+import { usePinboardStore } from '../../store/pinboardStore';
 import { distinctPrimaryPanelStores, getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
 import { AppShell } from './AppShell';
 
@@ -37,12 +41,25 @@ const flags = (panelId: Parameters<typeof getPrimaryPanelStore>[0]) => {
   return { desktopOpen, mobileOpen, mobileFullScreen };
 };
 
+let pinboardReply: FakeReply;
+
+beforeAll(async () => {
+  await i18n.changeLanguage('en-US');
+});
+const originalAdapter = backendClient.defaults.adapter;
+
 beforeEach(() => {
   document.body.innerHTML = '';
+  pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [] }) };
+  backendClient.defaults.adapter = createFakeTransport((request) =>
+    request.url === '/user/pinboard' ? pinboardReply : { status: 404, body: envelope(404, 'not found') },
+  ).adapter;
 });
 
 afterEach(() => {
   cleanup();
+  backendClient.defaults.adapter = originalAdapter;
+  usePinboardStore.setState({ pinnedChartIds: null, overlayOpen: false });
   vi.unstubAllGlobals();
   for (const store of distinctPrimaryPanelStores) store.getState().resetPrimaryPanelVisibility();
   document.getElementById('ts-portal-root')?.remove();
@@ -52,7 +69,7 @@ describe('app shell on a tablet-up screen', () => {
   it('opens one sidebar at a time and closes everything on a second click', () => {
     fakeViewport(1280);
     render(<AppShell />);
-    const rail = screen.getByRole('navigation', { name: 'nav.mainNav' });
+    const rail = screen.getByRole('navigation', { name: 'Main navigation' });
     const item = (id: string) => rail.querySelector<HTMLButtonElement>(`[data-nav-id="${id}"]`)!;
 
     fireEvent.click(item('airports'));
@@ -61,7 +78,7 @@ describe('app shell on a tablet-up screen', () => {
     expect(flags('dispatch').desktopOpen).toBe(true);
     expect(item('dispatch').getAttribute('aria-pressed')).toBe('true');
     expect(document.querySelector('aside[data-nav-id="dispatch"]')!.className).toContain('is-open');
-    expect(screen.getAllByText('panels.notAvailableYet').length).toBeGreaterThan(0);
+    expect(screen.getAllByText('This panel is not available in this version yet.').length).toBeGreaterThan(0);
 
     fireEvent.click(item('dispatch'));
     expect(flags('dispatch').desktopOpen).toBe(false);
@@ -83,14 +100,55 @@ describe('app shell on a tablet-up screen', () => {
     fireEvent.click(document.querySelector('[data-nav-id="airport-ops"]')!);
     viewport.resize(767);
     expect(flags('airport-ops')).toEqual({ desktopOpen: false, mobileOpen: true, mobileFullScreen: false });
-    expect(screen.queryByRole('navigation', { name: 'nav.mainNav' })).toBeNull();
-    expect(screen.getByRole('navigation', { name: 'nav.mobileNav', hidden: true })).toBeTruthy();
+    expect(screen.queryByRole('navigation', { name: 'Main navigation' })).toBeNull();
+    expect(screen.getByRole('navigation', { name: 'Navigation', hidden: true })).toBeTruthy();
     expect(document.querySelector('#airportOpsMobilePanel')?.className).toContain('is-open');
 
     viewport.resize(768);
     await act(async () => {});
     expect(flags('airport-ops')).toEqual({ desktopOpen: true, mobileOpen: false, mobileFullScreen: false });
-    expect(screen.queryByRole('navigation', { name: 'nav.mobileNav' })).toBeNull();
+    expect(screen.queryByRole('navigation', { name: 'Navigation' })).toBeNull();
+  });
+});
+
+describe('pinboard button', () => {
+  it('follows the pinboard: read once at mount, gone when the last pin goes', async () => {
+    pinboardReply = {
+      status: 200,
+      body: envelope(0, 'ok', {
+        pinboard: [
+          { pin_id: 7, created_at: '2026-12-01T08:00:00Z', data: { chart_id: 'ZSPD-APT-1', name: 'ZSPD airport chart' } },
+          { pin_id: 8, created_at: '2026-12-01T08:01:00Z', data: null },
+        ],
+      }),
+    };
+    fakeViewport(1280);
+    render(<AppShell />);
+    const pinboard = await screen.findByRole('button', { name: 'Pinboard' });
+    expect(usePinboardStore.getState().pinnedChartIds).toEqual(['ZSPD-APT-1']);
+    fireEvent.click(pinboard);
+    expect(usePinboardStore.getState().overlayOpen).toBe(true);
+
+    act(() => usePinboardStore.getState().setPinnedChartIds([]));
+    expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
+    act(() => usePinboardStore.getState().setPinnedChartIds(['ZBAA-SID-2']));
+    expect(screen.getByRole('button', { name: 'Pinboard' })).toBeTruthy();
+  });
+
+  it('a failed read offers no button and is tried again at the next mount', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    pinboardReply = { status: 500, body: envelope(500, 'boom') };
+    fakeViewport(1280);
+    const first = render(<AppShell />);
+    await act(async () => {
+      await usePinboardStore.getState().loadPinboardOnce();
+    });
+    expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
+    first.unmount();
+
+    pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 1, created_at: 'x', data: { chart_id: 42 } }] }) };
+    render(<AppShell />);
+    expect(await screen.findByRole('button', { name: 'Pinboard' })).toBeTruthy();
   });
 });
 
@@ -98,13 +156,13 @@ describe('app shell on a phone', () => {
   it('opens a panel as a sheet that the backdrop closes', async () => {
     fakeViewport(390);
     render(<AppShell />);
-    const dock = screen.getByRole('navigation', { name: 'nav.mobileNav' });
+    const dock = screen.getByRole('navigation', { name: 'Navigation' });
     expect(dock.querySelector('[data-nav-id="search"]')).toBeNull();
     fireEvent.click(dock.querySelector('[data-nav-id="dispatch"]')!);
     expect(flags('dispatch').mobileOpen).toBe(true);
     expect(document.querySelector('.ts-dock')!.className).toContain('is-hidden');
 
-    fireEvent.click(screen.getByRole('button', { name: 'common.closePanel' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Close panel' }));
     await act(async () => {});
     expect(flags('dispatch')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
     expect(document.querySelector('.ts-dock')!.className).not.toContain('is-hidden');
@@ -114,7 +172,7 @@ describe('app shell on a phone', () => {
     fakeViewport(390);
     render(<AppShell />);
     fireEvent.click(document.querySelector('.ts-dock [data-nav-id="profile"]')!);
-    fireEvent.click(screen.getByRole('button', { name: 'panels.enterFullScreen' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Full screen' }));
     expect(flags('personal').mobileFullScreen).toBe(true);
     const dock = () => document.querySelector('.ts-dock')!.className;
     expect(dock()).not.toContain('is-hidden');
@@ -126,7 +184,7 @@ describe('app shell on a phone', () => {
     act(() => dispatchAppEvent('ts-floatingpanel-scroll-direction', { panelId: 'personalMobilePanel', direction: 'up' }));
     expect(dock()).not.toContain('is-hidden');
 
-    fireEvent.click(screen.getAllByRole('button', { name: 'common.closePanel' }).find((b) => b.closest('.ts-dock'))!);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Close panel' }).find((b) => b.closest('.ts-dock'))!);
     expect(flags('personal')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
   });
 

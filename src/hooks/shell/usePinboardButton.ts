@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import { usePinboardStore } from '../../store/pinboardStore';
 
 export interface PinboardButton {
@@ -9,5 +10,8 @@ export interface PinboardButton {
 export function usePinboardButton(): PinboardButton {
   const count = usePinboardStore((s) => s.pinnedChartIds?.length ?? 0);
   const showOverlay = usePinboardStore((s) => s.showOverlay);
+  useEffect(() => {
+    void usePinboardStore.getState().loadPinboardOnce();
+  }, []);
   return { offered: count > 0, open: showOverlay };
 }

@@ -1,8 +1,13 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { i18n } from '../../../i18n';
 import { FloatingPanel, type FloatingPanelProps } from './FloatingPanel';
 import { FloatingPanelProvider, useFloatingPanel } from './FloatingPanelProvider';
+
+beforeAll(async () => {
+  await i18n.changeLanguage('en-US');
+});
 
 afterEach(() => {
   cleanup();
@@ -67,7 +72,7 @@ describe('floating panel', () => {
     const layer = (id: string) => document.querySelector<HTMLElement>(`[data-sheet-layer="${id}"]`)!;
     expect(Number(layer('child').style.zIndex)).toBe(Number(layer('parent').style.zIndex) + 20);
     expect(sheet('parent').parentElement!.className).toContain('is-covered');
-    expect(screen.getAllByRole('button', { name: 'common.closePanel' })).toHaveLength(1);
+    expect(screen.getAllByRole('button', { name: 'Close panel' })).toHaveLength(1);
 
     fireEvent.click(screen.getByText('open other'));
     await act(async () => {});
