@@ -59,12 +59,14 @@ std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* user)
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     t->reportProgress = status >= 200 && status < 300;  // no progress for an error page
-    if (t->reportProgress && t->options->onStart) {
-      curl_off_t length = -1;
-      curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    // One allocation for the whole body when its size is announced and allowed.
+    if (length > 0 && (!t->options->maxBytes || static_cast<std::uint64_t>(length) <= t->options->maxBytes))
+      t->result->body.reserve(static_cast<std::size_t>(length));
+    if (t->reportProgress && t->options->onStart)
       t->options->onStart(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                       : std::nullopt);
-    }
   }
   if (t->options->maxBytes && t->result->body.size() + n > t->options->maxBytes) {
     t->tooLarge = true;

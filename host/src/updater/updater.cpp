@@ -84,15 +84,16 @@ void Updater::verifyInstaller(std::span<const std::uint8_t> installer, const std
   }
 }
 
-void Updater::downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
-                                 const std::vector<std::pair<std::string, std::string>>& headers) {
-  ReleaseManifest manifest;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = pending_.find(rid);
-    if (it == pending_.end()) throw UpdaterError("no update with resource id " + std::to_string(rid));
-    manifest = it->second;
-  }
+ReleaseManifest Updater::pending(std::int64_t rid) {
+  std::lock_guard lock(mutex_);
+  auto it = pending_.find(rid);
+  if (it == pending_.end()) throw UpdaterError("no update with resource id " + std::to_string(rid));
+  return it->second;
+}
+
+std::vector<std::uint8_t> Updater::downloadVerified(std::int64_t rid, const ProgressSink& onEvent,
+                                                    const std::vector<std::pair<std::string, std::string>>& headers) {
+  const ReleaseManifest manifest = pending(rid);
   // Refuse before downloading when no key can verify the result.
   if (!key_) throw UpdaterError(keyError_);
 
@@ -116,10 +117,14 @@ void Updater::downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
     if (!started) onEvent({{"event", "Started"}, {"data", {{"contentLength", 0}}}});
     onEvent({{"event", "Finished"}});
   }
-
   verifyInstaller(response.body, manifest.signature, manifest.versionText);
+  return std::move(response.body);
+}
 
-  const std::filesystem::path path = writeInstaller(response.body, installerFileName(manifest.url, "vireo-installer"));
+void Updater::install(std::int64_t rid, std::span<const std::uint8_t> verifiedInstaller) {
+  const ReleaseManifest manifest = pending(rid);
+  const std::filesystem::path path =
+      writeInstaller(verifiedInstaller, installerFileName(manifest.url, "vireo-installer"));
   std::vector<std::string> command = settings_.launcher;
   command.push_back(path.string());
   command.insert(command.end(), settings_.installerArgs.begin(), settings_.installerArgs.end());
@@ -129,6 +134,12 @@ void Updater::downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
     pending_.erase(rid);
   }
   if (onInstallerStarted_) onInstallerStarted_();
+}
+
+void Updater::downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
+                                 const std::vector<std::pair<std::string, std::string>>& headers) {
+  const std::vector<std::uint8_t> installer = downloadVerified(rid, onEvent, headers);
+  install(rid, installer);
 }
 
 }  // namespace vireo::updater

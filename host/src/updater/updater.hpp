@@ -49,9 +49,17 @@ class Updater {
   // {rid, currentVersion, version, date, body, rawJson}. Throws UpdaterError.
   nlohmann::json check(const std::vector<std::pair<std::string, std::string>>& headers = {});
 
-  // Downloads the installer of update `rid`, verifies it, writes it to a
-  // fresh temporary folder and starts it, then calls onInstallerStarted.
-  // Throws UpdaterError; nothing is written or started on failure.
+  // Downloads the installer of update `rid` and verifies its signature;
+  // returns the verified bytes. Throws UpdaterError.
+  std::vector<std::uint8_t> downloadVerified(std::int64_t rid, const ProgressSink& onEvent,
+                                             const std::vector<std::pair<std::string, std::string>>& headers = {});
+
+  // Writes verified installer bytes of update `rid` to a fresh temporary
+  // folder, starts the installer and calls onInstallerStarted.
+  void install(std::int64_t rid, std::span<const std::uint8_t> verifiedInstaller);
+
+  // downloadVerified, then install. Throws UpdaterError; nothing is written
+  // or started on failure.
   void downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
                           const std::vector<std::pair<std::string, std::string>>& headers = {});
 
@@ -61,6 +69,8 @@ class Updater {
                        const std::string& version) const;
 
  private:
+  ReleaseManifest pending(std::int64_t rid);
+
   UpdaterSettings settings_;
   std::function<void()> onInstallerStarted_;
   std::optional<MinisignPublicKey> key_;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/asset_store.hpp"
+
+namespace vireo::protocol {
+
+// Origin the app's pages load from.
+inline constexpr std::string_view kScheme = "vireo";
+inline constexpr std::string_view kOrigin = "vireo://app";
+inline constexpr std::string_view kStartPage = "vireo://app/index.html";
+
+// Whether a URL belongs to the app's own origin.
+bool isAppUrl(std::string_view url);
+
+// Decodes %XX escapes; nullopt when an escape is malformed.
+std::optional<std::string> percentDecode(std::string_view text);
+
+// Finds the stored file that answers a request path: the path itself, then
+// path + ".html", path + "/index.html", and finally "index.html". Only the
+// store is ever consulted; nullopt when not even "index.html" is stored.
+std::optional<store::StoredFile> resolve(const store::AssetStore& assets, std::string_view requestPath);
+
+// MIME type of a stored file: by extension, or sniffed from the content when
+// the extension is unknown.
+std::string contentTypeFor(std::string_view key, std::span<const std::byte> content);
+
+struct Response {
+  std::string key;  // the stored file served
+  std::string contentType;
+  std::vector<std::byte> body;
+};
+
+struct ServeError {
+  int status;  // 404: nothing to serve; 500: the stored bytes are corrupt
+  std::string message;
+};
+
+// Answers one request of the app protocol. Returns either a response or an error.
+struct ServeResult {
+  std::optional<Response> response;
+  std::optional<ServeError> error;
+};
+ServeResult serve(const store::AssetStore& assets, std::string_view requestPath);
+
+}  // namespace vireo::protocol
