@@ -1,0 +1,695 @@
+#include "api.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <vireo/crypto/payload_cipher.hpp>
+
+#include "auth.hpp"
+#include "geo.hpp"
+#include "log.hpp"
+#include "schema.hpp"
+
+namespace vireo::service {
+
+using nlohmann::json;
+
+json envelope(int code, std::string_view message, json data) {
+  return json{{"code", code}, {"message", message}, {"data", std::move(data)}};
+}
+
+namespace {
+
+ApiReply ok(json data, std::string_view message = "success") { return {200, envelope(0, message, std::move(data))}; }
+
+[[noreturn]] void badField(std::string_view field, std::string_view problem) {
+  throw ApiError(400, "Invalid field '" + std::string(field) + "': " + std::string(problem));
+}
+
+json parseObject(std::string_view body) {
+  json value = json::parse(body, nullptr, false);
+  if (value.is_discarded()) throw ApiError(400, "Malformed JSON body");
+  if (!value.is_object()) throw ApiError(400, "The request body must be a JSON object");
+  return value;
+}
+
+const json& requireMember(const json& object, const char* field) {
+  const auto it = object.find(field);
+  if (it == object.end() || it->is_null()) badField(field, "is required");
+  return *it;
+}
+
+std::string requireString(const json& object, const char* field, std::size_t maxLength) {
+  const json& value = requireMember(object, field);
+  if (!value.is_string()) badField(field, "must be a string");
+  std::string text = value.get<std::string>();
+  if (text.empty()) badField(field, "must not be empty");
+  if (text.size() > maxLength) badField(field, "is too long");
+  return text;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string isoTime(std::int64_t ms) {
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
+}
+
+// One row as a JSON object keyed by column name.
+json rowObject(const Statement& stmt) {
+  json row = json::object();
+  for (int i = 0; i < stmt.columnCount(); ++i) {
+    switch (stmt.columnType(i)) {
+      case SQLITE_INTEGER: row[stmt.columnName(i)] = stmt.getInt(i); break;
+      case SQLITE_FLOAT: row[stmt.columnName(i)] = stmt.getDouble(i); break;
+      case SQLITE_NULL: row[stmt.columnName(i)] = nullptr; break;
+      default: row[stmt.columnName(i)] = stmt.getText(i); break;
+    }
+  }
+  return row;
+}
+
+json allRows(Statement& stmt) {
+  json rows = json::array();
+  while (stmt.step()) rows.push_back(rowObject(stmt));
+  return rows;
+}
+
+const std::string* queryValue(const Query& query, const char* name) {
+  const auto it = query.find(name);
+  return it == query.end() ? nullptr : &it->second;
+}
+
+double queryNumber(const Query& query, const char* name, double min, double max, std::optional<double> fallback = {}) {
+  const std::string* text = queryValue(query, name);
+  if (!text || text->empty()) {
+    if (fallback) return *fallback;
+    badField(name, "is required");
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size() || !std::isfinite(value))
+    badField(name, "must be a number");
+  if (value < min || value > max) {
+    char range[96];
+    std::snprintf(range, sizeof range, "must be from %g to %g", min, max);
+    badField(name, range);
+  }
+  return value;
+}
+
+std::int64_t queryInteger(const Query& query, const char* name, std::int64_t min, std::int64_t max, std::int64_t fallback) {
+  const std::string* text = queryValue(query, name);
+  if (!text || text->empty()) return fallback;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (ec != std::errc() || end != text->data() + text->size()) badField(name, "must be an integer");
+  if (value < min || value > max)
+    badField(name, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+  return value;
+}
+
+std::string likeEscape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == '%' || c == '_') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool isAlnum(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The navigation tables searched by text and by position, in reply order.
+struct NavTable {
+  const char* replyKey;
+  const char* table;
+  const char* latColumn;
+  const char* lonColumn;
+  const char* textWhere;  // ?1 keyword, ?2 prefix pattern, ?3 substring pattern
+  const char* textOrder;
+};
+
+constexpr std::array<NavTable, 5> kNavTables = {{
+    {"airports", "airports", "airport_ref_latitude", "airport_ref_longitude",
+     "airport_identifier LIKE ?2 ESCAPE '\\' OR iata_ata_designator LIKE ?2 ESCAPE '\\'"
+     " OR airport_name LIKE ?3 ESCAPE '\\' OR municipality LIKE ?3 ESCAPE '\\'",
+     "CASE WHEN airport_identifier = ?1 THEN 0 WHEN iata_ata_designator = ?1 THEN 1"
+     " WHEN airport_identifier LIKE ?2 ESCAPE '\\' THEN 2 WHEN iata_ata_designator LIKE ?2 ESCAPE '\\' THEN 3"
+     " ELSE 4 END, airport_identifier"},
+    {"vors", "vors", "vor_latitude", "vor_longitude",
+     "vor_identifier LIKE ?2 ESCAPE '\\' OR vor_name LIKE ?3 ESCAPE '\\'",
+     "CASE WHEN vor_identifier = ?1 THEN 0 WHEN vor_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
+     " vor_identifier, id"},
+    {"ndbs", "ndbs", "ndb_latitude", "ndb_longitude",
+     "ndb_identifier LIKE ?2 ESCAPE '\\' OR ndb_name LIKE ?3 ESCAPE '\\'",
+     "CASE WHEN ndb_identifier = ?1 THEN 0 WHEN ndb_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
+     " ndb_identifier, id"},
+    {"airways", "airways", "waypoint_latitude", "waypoint_longitude",
+     "route_identifier LIKE ?2 ESCAPE '\\' OR waypoint_identifier = ?1",
+     "CASE WHEN route_identifier = ?1 THEN 0 ELSE 1 END, route_identifier, seqno"},
+    {"waypoints", "waypoints", "waypoint_latitude", "waypoint_longitude",
+     "waypoint_identifier LIKE ?2 ESCAPE '\\' OR waypoint_name LIKE ?3 ESCAPE '\\'",
+     "CASE WHEN waypoint_identifier = ?1 THEN 0 WHEN waypoint_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
+     " waypoint_identifier, id"},
+}};
+
+std::int64_t nowSecondsOf(std::int64_t ms) { return ms / 1000; }
+
+}  // namespace
+
+Api::Api(const Settings& settings, Secrets secrets, Clock clock)
+    : settings_(settings), secrets_(std::move(secrets)), clock_(std::move(clock)), pool_(settings.databaseFile()) {
+  if (!clock_) {
+    clock_ = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch()).count();
+    };
+  }
+  decoyHash_ = hashPassword(randomToken(16));
+}
+
+void Api::prepareDatabase() {
+  auto db = pool_.acquire();
+  createSchema(*db);
+  auto existing = db->prepare("SELECT id FROM users WHERE username = ?");
+  existing.bind(1, settings_.demoUser);
+  if (!existing.step()) {
+    addUser(*db, settings_.demoUser, secrets_.demoPassword, nowMs());
+    logEvent(LogLevel::Info, "demo account created", {{"username", settings_.demoUser}});
+  }
+}
+
+std::int64_t addUser(Database& db, std::string_view rawName, std::string_view password, std::int64_t nowMs) {
+  const std::string username = trim(rawName);
+  if (username.empty() || username.size() > 64 ||
+      std::any_of(username.begin(), username.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    throw std::runtime_error("a user name must be 1 to 64 printable characters");
+  if (password.empty() || password.size() > 1024) throw std::runtime_error("a password must be 1 to 1024 bytes");
+  auto existing = db.prepare("SELECT id FROM users WHERE username = ?");
+  existing.bind(1, username);
+  if (existing.step()) throw std::runtime_error("user '" + username + "' already exists");
+  auto insert = db.prepare("INSERT INTO users (username, password_hash, created_at) VALUES (?,?,?)");
+  insert.bind(1, username).bind(2, hashPassword(password)).bind(3, nowMs);
+  insert.run();
+  return db.lastInsertId();
+}
+
+ApiReply Api::guard(const std::function<ApiReply()>& handler) {
+  try {
+    return handler();
+  } catch (const ApiError& e) {
+    return {e.status(), envelope(e.status(), e.what(), nullptr)};
+  } catch (const std::exception& e) {
+    logEvent(LogLevel::Error, "request failed", {{"error", e.what()}});
+    return {500, envelope(500, "Internal service error", nullptr)};
+  }
+}
+
+std::int64_t Api::authenticate(std::string_view authorization) const {
+  constexpr std::string_view prefix = "bearer ";
+  if (authorization.size() <= prefix.size() ||
+      upper(authorization.substr(0, prefix.size())) != upper(prefix))
+    throw ApiError(401, "Missing bearer access token");
+  const auto claims = verifyAccessToken(trim(authorization.substr(prefix.size())), secrets_.jwtKey, nowSecondsOf(nowMs()));
+  if (!claims) throw ApiError(401, "The access token is invalid or has expired");
+  return claims->userId;
+}
+
+std::string Api::issueRefreshToken(Database& db, std::int64_t userId, const std::string& family) {
+  const std::string token = randomToken(32);
+  auto insert = db.prepare(
+      "INSERT INTO refresh_tokens (user_id, family_id, token_hash, expires_at) VALUES (?,?,?,?)");
+  insert.bind(1, userId).bind(2, family).bind(3, sha256HexOf(token))
+      .bind(4, nowMs() + settings_.refreshTtlSeconds * 1000);
+  insert.run();
+  return token;
+}
+
+json Api::tokenReply(Database& db, std::int64_t userId, const std::string& username, const std::string& family) {
+  const std::int64_t now = nowSecondsOf(nowMs());
+  AccessClaims claims{userId, username, now, now + settings_.accessTtlSeconds};
+  return json{{"access_token", signAccessToken(claims, secrets_.jwtKey)},
+              {"refresh_token", issueRefreshToken(db, userId, family)},
+              {"token_type", "Bearer"},
+              {"expires_in", settings_.accessTtlSeconds},
+              {"user_id", userId},
+              {"user", {{"id", userId}, {"username", username}}}};
+}
+
+ApiReply Api::loginPreAuth(std::string_view body) {
+  const json request = parseObject(body);
+  const std::string username = trim(requireString(request, "username", 128));
+  if (username.empty()) badField("username", "must not be empty");
+  const std::string keyPairId = requireString(request, "key-pair-id", 64);
+  if (keyPairId.size() != 24 || !isAlnum(keyPairId)) badField("key-pair-id", "must be 24 letters or digits");
+  const std::string key = requireString(request, "key", 4096);
+  const std::string offset = requireString(request, "offset", 4096);
+  const std::string certificate = requireString(request, "certificate", 16384);
+  const std::string sign = requireString(request, "sign", 64);
+  if (sign.size() != 64) badField("sign", "must be 64 hexadecimal digits");
+
+  const auto& privateKey = secrets_.payloadPrivateKey;
+  const auto keyPlain = crypto::decryptData(privateKey, key);
+  if (!keyPlain) badField("key", "could not be decrypted");
+  const auto offsetPlain = crypto::decryptData(privateKey, offset);
+  if (!offsetPlain) badField("offset", "could not be decrypted");
+  const auto certificatePlain = crypto::decryptData(privateKey, certificate);
+  if (!certificatePlain) badField("certificate", "could not be decrypted");
+
+  std::int64_t sentAt = 0;
+  {
+    const auto [end, ec] = std::from_chars(offsetPlain->data(), offsetPlain->data() + offsetPlain->size(), sentAt);
+    if (ec != std::errc() || end != offsetPlain->data() + offsetPlain->size()) badField("offset", "must hold a time in milliseconds");
+  }
+  const json cert = json::parse(*certificatePlain, nullptr, false);
+  if (!cert.is_object()) badField("certificate", "must hold a JSON object");
+  const auto timeIt = cert.find("time");
+  std::int64_t certTime = -1;
+  if (timeIt != cert.end() && timeIt->is_number_integer()) certTime = timeIt->get<std::int64_t>();
+  else if (timeIt != cert.end() && timeIt->is_string()) {
+    const auto& t = timeIt->get_ref<const std::string&>();
+    std::from_chars(t.data(), t.data() + t.size(), certTime);
+  }
+  const auto textOf = [&cert](const char* field) {
+    const auto it = cert.find(field);
+    return (it != cert.end() && it->is_string()) ? it->get<std::string>() : std::string();
+  };
+  const std::string password = textOf("au");
+  if (password.empty()) badField("certificate", "must carry the password");
+
+  const auto rejected = [](std::string_view reason) {
+    logEvent(LogLevel::Info, "sign-in refused", {{"reason", reason}});
+    return ApiError(401, "Incorrect username or password");
+  };
+  // The three encrypted parts must belong to one request made just now.
+  if (*keyPlain != keyPairId || textOf("kid") != keyPairId || textOf("k") != key || certTime != sentAt)
+    throw rejected("inconsistent request");
+  const std::int64_t now = nowMs();
+  if (std::llabs(now - sentAt) > settings_.loginWindowSeconds * 1000) {
+    logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
+    throw ApiError(401, "The sign-in request has expired; check the device clock and try again");
+  }
+  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) throw rejected("signature mismatch");
+
+  auto db = pool_.acquire();
+  {
+    // Each request identifier is accepted once within the freshness window.
+    Transaction tx(*db);
+    auto purge = db->prepare("DELETE FROM login_nonces WHERE seen_at < ?");
+    purge.bind(1, now - 2 * settings_.loginWindowSeconds * 1000);
+    purge.run();
+    auto nonce = db->prepare("INSERT OR IGNORE INTO login_nonces (nonce, seen_at) VALUES (?, ?)");
+    nonce.bind(1, keyPairId).bind(2, now);
+    nonce.run();
+    if (db->changes() == 0) throw rejected("replayed request");
+    tx.commit();
+  }
+
+  auto lookup = db->prepare("SELECT id, username, password_hash FROM users WHERE username = ?");
+  lookup.bind(1, username);
+  const bool found = lookup.step();
+  const std::int64_t userId = found ? lookup.getInt(0) : 0;
+  const std::string storedName = found ? lookup.getText(1) : std::string();
+  const std::string hash = found ? lookup.getText(2) : decoyHash_;
+  bool passwordOk = false;
+  {
+    hashSlots_.acquire();
+    passwordOk = verifyPassword(hash, password);
+    hashSlots_.release();
+  }
+  if (!found || !passwordOk) throw rejected("wrong credentials");
+
+  Transaction tx(*db);
+  json data = tokenReply(*db, userId, storedName, randomToken(16));
+  tx.commit();
+  logEvent(LogLevel::Info, "signed in", {{"user_id", userId}});
+  return ok(std::move(data));
+}
+
+ApiReply Api::refresh(std::string_view authorization) {
+  constexpr std::string_view prefix = "bearer ";
+  if (authorization.size() <= prefix.size() || upper(authorization.substr(0, prefix.size())) != upper(prefix))
+    throw ApiError(401, "Missing bearer refresh token");
+  const std::string token = trim(authorization.substr(prefix.size()));
+  if (token.size() > 512) throw ApiError(401, "The refresh token is invalid");
+
+  auto db = pool_.acquire();
+  Transaction tx(*db);
+  auto lookup = db->prepare(
+      "SELECT r.id, r.user_id, r.family_id, r.expires_at, r.rotated, r.revoked, u.username"
+      " FROM refresh_tokens r JOIN users u ON u.id = r.user_id WHERE r.token_hash = ?");
+  lookup.bind(1, sha256HexOf(token));
+  if (!lookup.step()) throw ApiError(401, "The refresh token is invalid");
+  const std::int64_t rowId = lookup.getInt(0), userId = lookup.getInt(1);
+  const std::string family = lookup.getText(2);
+  const std::int64_t expiresAt = lookup.getInt(3);
+  const bool rotated = lookup.getInt(4) != 0, revoked = lookup.getInt(5) != 0;
+  const std::string username = lookup.getText(6);
+
+  if (rotated || revoked) {
+    // A used token came back: someone else may hold the family. End it.
+    auto revoke = db->prepare("UPDATE refresh_tokens SET revoked = 1 WHERE family_id = ?");
+    revoke.bind(1, family);
+    revoke.run();
+    tx.commit();
+    logEvent(LogLevel::Warn, "refresh token reused; session family revoked", {{"user_id", userId}});
+    throw ApiError(401, "The refresh token has already been used; please sign in again");
+  }
+  if (expiresAt <= nowMs()) throw ApiError(401, "The refresh token has expired");
+
+  auto markRotated = db->prepare("UPDATE refresh_tokens SET rotated = 1 WHERE id = ?");
+  markRotated.bind(1, rowId);
+  markRotated.run();
+  json data = tokenReply(*db, userId, username, family);
+  tx.commit();
+  return ok(std::move(data));
+}
+
+ApiReply Api::singleSignOnUnavailable() const {
+  throw ApiError(501, "Single sign-on is not available on this service");
+}
+
+std::string Api::requireAirportIdent(Database& db, std::string_view icao) {
+  const std::string ident = upper(icao);
+  if (ident.size() < 3 || ident.size() > 8 || !isAlnum(ident)) badField("ICAO", "must be 3 to 8 letters or digits");
+  auto stmt = db.prepare("SELECT airport_identifier FROM airports WHERE airport_identifier = ?");
+  stmt.bind(1, ident);
+  if (!stmt.step()) throw ApiError(404, "Airport " + ident + " not found");
+  return ident;
+}
+
+ApiReply Api::airportByIcao(std::string_view icao) {
+  auto db = pool_.acquire();
+  const std::string ident = requireAirportIdent(*db, icao);
+  auto stmt = db->prepare("SELECT * FROM airports WHERE airport_identifier = ?");
+  stmt.bind(1, ident);
+  stmt.step();
+  return ok(rowObject(stmt));
+}
+
+ApiReply Api::airacs() {
+  auto db = pool_.acquire();
+  auto stmt = db->prepare(
+      "SELECT pk_id, airac_name, cycle_number, year, effective_date, expiry_date,"
+      " is_current_db_effective = 1 AS is_current_db_effective, created_at FROM airacs ORDER BY effective_date");
+  json list = json::array();
+  while (stmt.step()) {
+    json row = rowObject(stmt);
+    row["is_current_db_effective"] = stmt.getInt(6) != 0;
+    list.push_back(std::move(row));
+  }
+  return ok({{"airacs", std::move(list)}});
+}
+
+ApiReply Api::runways(std::string_view icao) {
+  auto db = pool_.acquire();
+  const std::string ident = requireAirportIdent(*db, icao);
+  auto stmt = db->prepare(
+      "SELECT id, airport_identifier, runway_identifier, runway_magnetic_bearing, runway_true_bearing,"
+      " runway_length, runway_width, landing_threshold_elevation, llz_identifier, runway_latitude,"
+      " runway_longitude FROM runways WHERE airport_identifier = ? ORDER BY id");
+  stmt.bind(1, ident);
+  return ok(allRows(stmt));
+}
+
+ApiReply Api::frequencies(std::string_view icao) {
+  auto db = pool_.acquire();
+  const std::string ident = requireAirportIdent(*db, icao);
+  auto stmt = db->prepare(
+      "SELECT pk_id, airport_identifier, communication_type, callsign, communication_frequency, frequency_units"
+      " FROM frequencies WHERE airport_identifier = ? ORDER BY communication_type, communication_frequency");
+  stmt.bind(1, ident);
+  return ok(allRows(stmt));
+}
+
+ApiReply Api::searchText(const Query& query) {
+  const std::string* rawKeyword = queryValue(query, "keyword");
+  const std::string keyword = rawKeyword ? upper(trim(*rawKeyword)) : std::string();
+  if (keyword.empty()) badField("keyword", "is required");
+  if (keyword.size() > 64) badField("keyword", "is too long");
+  const std::string* type = queryValue(query, "type");
+  const bool airportsOnly = type && *type == "airport";
+  if (type && !type->empty() && *type != "airport" && *type != "all") badField("type", "must be 'airport' or 'all'");
+  const std::int64_t page = queryInteger(query, "page", 1, 10000, 1);
+  const std::int64_t limit = queryInteger(query, "limit", 1, 100, 20);
+
+  const std::string prefix = likeEscape(keyword) + "%";
+  const std::string contains = "%" + likeEscape(keyword) + "%";
+  auto db = pool_.acquire();
+  json data = json::object();
+  std::int64_t total = 0;
+  for (const auto& table : kNavTables) {
+    data[table.replyKey] = json::array();
+    if (airportsOnly && std::string_view(table.table) != "airports") continue;
+    auto count = db->prepare(std::string("SELECT count(*) FROM ") + table.table + " WHERE " + table.textWhere);
+    // Not every table's filter uses the substring pattern (?3).
+    const auto bindPatterns = [&](Statement& stmt) {
+      stmt.bind(1, keyword).bind(2, prefix);
+      if (stmt.parameterCount() >= 3) stmt.bind(3, contains);
+    };
+    bindPatterns(count);
+    count.step();
+    total += count.getInt(0);
+    auto rows = db->prepare(std::string("SELECT * FROM ") + table.table + " WHERE " + table.textWhere +
+                            " ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
+    bindPatterns(rows);
+    rows.bind(4, limit).bind(5, (page - 1) * limit);
+    data[table.replyKey] = allRows(rows);
+  }
+  data["total"] = total;
+  data["page"] = page;
+  data["limit"] = limit;
+  return ok(std::move(data));
+}
+
+ApiReply Api::searchByLocation(const Query& query) {
+  const double lat = queryNumber(query, "lat", -90, 90);
+  const double lon = queryNumber(query, "lon", -180, 180);
+  const double range = queryNumber(query, "range", 0.1, 500);
+  const std::int64_t limit = queryInteger(query, "limit", 1, 200, 50);
+
+  // Bounding box of the circle, split at the antimeridian.
+  const double dLat = range / 60.0;
+  const double minLat = std::max(-90.0, lat - dLat), maxLat = std::min(90.0, lat + dLat);
+  const double widest = std::max(std::abs(minLat), std::abs(maxLat));
+  double dLon = 180.0;
+  if (widest < 89.9) dLon = std::min(180.0, range / (60.0 * std::cos(geo::toRad(widest))));
+  std::vector<std::pair<double, double>> lonRanges;
+  if (dLon >= 180.0) {
+    lonRanges.push_back({-180.0, 180.0});
+  } else {
+    const double west = lon - dLon, east = lon + dLon;
+    lonRanges.push_back({std::max(-180.0, west), std::min(180.0, east)});
+    if (west < -180.0) lonRanges.push_back({west + 360.0, 180.0});
+    if (east > 180.0) lonRanges.push_back({-180.0, east - 360.0});
+  }
+
+  auto db = pool_.acquire();
+  json data = json::object();
+  std::int64_t total = 0;
+  for (const auto& table : kNavTables) {
+    auto stmt = db->prepare(std::string("SELECT t.* FROM ") + table.table + "_geo g JOIN " + table.table +
+                            " t ON t.id = g.id WHERE g.max_lat >= ?1 AND g.min_lat <= ?2 AND g.max_lon >= ?3"
+                            " AND g.min_lon <= ?4");
+    std::vector<std::pair<double, json>> found;
+    for (const auto& [west, east] : lonRanges) {
+      stmt.bind(1, minLat).bind(2, maxLat).bind(3, west).bind(4, east);
+      while (stmt.step()) {
+        json row = rowObject(stmt);
+        const double distance = geo::distanceNm(lat, lon, row[table.latColumn].get<double>(), row[table.lonColumn].get<double>());
+        if (distance > range) continue;
+        row["distance_nm"] = std::round(distance * 100.0) / 100.0;
+        found.emplace_back(distance, std::move(row));
+      }
+      stmt.reset();
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    total += static_cast<std::int64_t>(found.size());
+    json list = json::array();
+    for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(limit); ++i) list.push_back(std::move(found[i].second));
+    data[table.replyKey] = std::move(list);
+  }
+  data["total"] = total;
+  data["page"] = 1;
+  data["limit"] = limit;
+  data["center"] = {{"lat", lat}, {"lon", lon}};
+  data["range"] = range;
+  return ok(std::move(data));
+}
+
+ApiReply Api::history(std::int64_t userId) {
+  auto db = pool_.acquire();
+  auto stmt = db->prepare(
+      "SELECT h.history_id, h.item_type, h.item_id, h.created_at, a.rowid IS NOT NULL FROM history h"
+      " LEFT JOIN airports a ON h.item_type = 'airport' AND a.id = CAST(h.item_id AS INTEGER)"
+      " WHERE h.user_id = ? ORDER BY h.created_at DESC, h.history_id DESC");
+  stmt.bind(1, userId);
+  auto airport = db->prepare("SELECT * FROM airports WHERE id = ?");
+  json list = json::array();
+  while (stmt.step()) {
+    json entry = {{"history_id", stmt.getInt(0)},
+                  {"item_type", stmt.getText(1)},
+                  {"item_id", stmt.getText(2)},
+                  {"created_at", isoTime(stmt.getInt(3))},
+                  {"data", nullptr}};
+    if (stmt.getInt(4) != 0) {
+      std::int64_t id = 0;
+      const std::string itemId = stmt.getText(2);
+      std::from_chars(itemId.data(), itemId.data() + itemId.size(), id);
+      entry["item_id"] = id;
+      airport.bind(1, id);
+      if (airport.step()) entry["data"] = rowObject(airport);
+      airport.reset();
+    }
+    list.push_back(std::move(entry));
+  }
+  return ok({{"history", std::move(list)}});
+}
+
+ApiReply Api::historyAdd(std::int64_t userId, std::string_view body) {
+  const json request = parseObject(body);
+  const std::string itemType = requireString(request, "item_type", 32);
+  if (!std::all_of(itemType.begin(), itemType.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
+    badField("item_type", "must be a lower-case word");
+  const json& rawId = requireMember(request, "item_id");
+  std::string itemId;
+  if (rawId.is_number_integer()) itemId = std::to_string(rawId.get<std::int64_t>());
+  else if (rawId.is_string() && !rawId.get_ref<const std::string&>().empty() && rawId.get_ref<const std::string&>().size() <= 64)
+    itemId = rawId.get<std::string>();
+  else badField("item_id", "must be an integer or a short text");
+
+  auto db = pool_.acquire();
+  if (itemType == "airport") {
+    std::int64_t id = 0;
+    const auto [end, ec] = std::from_chars(itemId.data(), itemId.data() + itemId.size(), id);
+    if (ec != std::errc() || end != itemId.data() + itemId.size()) badField("item_id", "must be an airport id");
+    auto exists = db->prepare("SELECT 1 FROM airports WHERE id = ?");
+    exists.bind(1, id);
+    if (!exists.step()) throw ApiError(404, "Airport " + itemId + " not found");
+    itemId = std::to_string(id);
+  }
+  Transaction tx(*db);
+  auto upsert = db->prepare(
+      "INSERT INTO history (user_id, item_type, item_id, created_at) VALUES (?,?,?,?)"
+      " ON CONFLICT(user_id, item_type, item_id) DO UPDATE SET created_at = excluded.created_at");
+  upsert.bind(1, userId).bind(2, itemType).bind(3, itemId).bind(4, nowMs());
+  upsert.run();
+  auto id = db->prepare("SELECT history_id FROM history WHERE user_id = ? AND item_type = ? AND item_id = ?");
+  id.bind(1, userId).bind(2, itemType).bind(3, itemId);
+  id.step();
+  const std::int64_t historyId = id.getInt(0);
+  // Keep the 100 most recent entries per user.
+  auto trim = db->prepare(
+      "DELETE FROM history WHERE user_id = ?1 AND history_id NOT IN (SELECT history_id FROM history"
+      " WHERE user_id = ?1 ORDER BY created_at DESC, history_id DESC LIMIT 100)");
+  trim.bind(1, userId);
+  trim.run();
+  tx.commit();
+  return ok({{"history_id", historyId}});
+}
+
+ApiReply Api::historyDelete(std::int64_t userId, std::string_view body) {
+  const json request = parseObject(body);
+  const json& ids = requireMember(request, "history_ids");
+  if (!ids.is_array()) badField("history_ids", "must be an array of ids");
+  if (ids.size() > 1000) badField("history_ids", "has too many ids");
+  std::vector<std::int64_t> values;
+  for (const auto& id : ids) {
+    if (id.is_number_integer()) values.push_back(id.get<std::int64_t>());
+    else if (id.is_string()) {
+      const auto& text = id.get_ref<const std::string&>();
+      std::int64_t value = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (ec != std::errc() || end != text.data() + text.size() || text.empty()) badField("history_ids", "must hold integer ids");
+      values.push_back(value);
+    } else {
+      badField("history_ids", "must hold integer ids");
+    }
+  }
+  auto db = pool_.acquire();
+  Transaction tx(*db);
+  auto remove = db->prepare("DELETE FROM history WHERE user_id = ? AND history_id = ?");
+  int deleted = 0;
+  for (const auto id : values) {
+    remove.bind(1, userId).bind(2, id);
+    remove.run();
+    deleted += db->changes();
+    remove.reset();
+  }
+  tx.commit();
+  return ok({{"deleted", deleted}});
+}
+
+ApiReply Api::pinboard(std::int64_t userId) {
+  auto db = pool_.acquire();
+  auto stmt = db->prepare("SELECT pin_id, chart_id, created_at FROM pinboard WHERE user_id = ? ORDER BY created_at DESC, pin_id DESC");
+  stmt.bind(1, userId);
+  json list = json::array();
+  while (stmt.step()) {
+    const std::string created = isoTime(stmt.getInt(2));
+    list.push_back({{"pin_id", stmt.getInt(0)},
+                    {"created_at", created},
+                    {"data",
+                     {{"chart_id", stmt.getText(1)},
+                      {"airport_icao", nullptr},
+                      {"name", nullptr},
+                      {"type", nullptr},
+                      {"geo_collaborated", false},
+                      {"recommend_procedures", json::array()},
+                      {"recommend_runways", json::array()},
+                      {"url", nullptr},
+                      {"created_at", created}}}});
+  }
+  return ok({{"pinboard", std::move(list)}});
+}
+
+ApiReply Api::pinboardPost(std::int64_t userId, std::string_view body) {
+  const json request = parseObject(body);
+  const std::string action = requireString(request, "action", 16);
+  const bool add = action == "add" || action == "pin";
+  if (!add && action != "remove" && action != "unpin") badField("action", "must be add, remove, pin or unpin");
+  const json& rawChart = requireMember(request, "chart_id");
+  std::string chartId;
+  if (rawChart.is_number_integer()) chartId = std::to_string(rawChart.get<std::int64_t>());
+  else if (rawChart.is_string()) chartId = rawChart.get<std::string>();
+  else badField("chart_id", "must be a text or an integer");
+  if (chartId.empty() || chartId.size() > 128 ||
+      !std::all_of(chartId.begin(), chartId.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+    badField("chart_id", "must be 1 to 128 visible characters");
+
+  auto db = pool_.acquire();
+  // Both directions are idempotent, so a retried request changes nothing.
+  if (add) {
+    auto insert = db->prepare("INSERT OR IGNORE INTO pinboard (user_id, chart_id, created_at) VALUES (?,?,?)");
+    insert.bind(1, userId).bind(2, chartId).bind(3, nowMs());
+    insert.run();
+  } else {
+    auto remove = db->prepare("DELETE FROM pinboard WHERE user_id = ? AND chart_id = ?");
+    remove.bind(1, userId).bind(2, chartId);
+    remove.run();
+  }
+  return ok(nullptr);
+}
+
+}  // namespace vireo::service

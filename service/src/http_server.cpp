@@ -1,0 +1,224 @@
+#include "http_server.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "auth.hpp"
+#include "log.hpp"
+
+namespace vireo::service {
+
+namespace {
+
+constexpr std::string_view kApiPrefix = "/vireo-api";
+
+void send(httplib::Response& res, const ApiReply& reply) {
+  res.status = reply.status;
+  res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void sendError(httplib::Response& res, int status, const std::string& message) {
+  send(res, {status, envelope(status, message, nullptr)});
+}
+
+std::string defaultMessage(int status) {
+  switch (status) {
+    case 400: return "Bad request";
+    case 401: return "Authentication required";
+    case 403: return "Forbidden";
+    case 404: return "Not found";
+    case 405: return "Method not allowed";
+    case 413: return "Request body too large";
+    case 414: return "Request address too long";
+    case 501: return "Not implemented";
+    default: return status >= 500 ? "Internal service error" : "Request failed";
+  }
+}
+
+bool isApiPath(const std::string& path) {
+  return path.compare(0, kApiPrefix.size(), kApiPrefix) == 0 &&
+         (path.size() == kApiPrefix.size() || path[kApiPrefix.size()] == '/');
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+std::string contentTypeFor(const std::string& fileName) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"}, {".map", "application/json"}, {".wasm", "application/wasm"},
+      {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
+      {".webp", "image/webp"}, {".svg", "image/svg+xml"}, {".ico", "image/x-icon"}, {".woff", "font/woff"},
+      {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".txt", "text/plain; charset=utf-8"},
+      {".pbf", "application/x-protobuf"}, {".glb", "model/gltf-binary"}, {".webmanifest", "application/manifest+json"},
+  };
+  const std::string extension = std::filesystem::path(fileName).extension().string();
+  for (const auto& [ext, type] : kTypes) {
+    if (extension == ext) return type;
+  }
+  return "application/octet-stream";
+}
+
+HttpServer::HttpServer(Api& api) : api_(api), server_(std::make_unique<httplib::Server>()) {
+  const int threads = api_.settings().threads;
+  server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server_->set_payload_max_length(api_.settings().maxBodyBytes);
+  server_->set_keep_alive_max_count(100000);
+  installRoutes();
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::bind() {
+  const auto& s = api_.settings();
+  int port = s.port;
+  if (port == 0) {
+    port = server_->bind_to_any_port(s.host);
+  } else if (!server_->bind_to_port(s.host, port)) {
+    port = -1;
+  }
+  if (port < 0) throw std::runtime_error("cannot listen on " + s.host + ":" + std::to_string(s.port));
+  return port;
+}
+
+bool HttpServer::run() { return server_->listen_after_bind(); }
+
+void HttpServer::stop() { server_->stop(); }
+
+void HttpServer::installRoutes() {
+  auto& svr = *server_;
+  const auto& settings = api_.settings();
+
+  svr.set_pre_routing_handler([this, &settings](const httplib::Request& req, httplib::Response& res) {
+    const std::string origin = req.get_header_value("Origin");
+    const bool allowed = !origin.empty() &&
+                         std::find(settings.corsOrigins.begin(), settings.corsOrigins.end(), origin) != settings.corsOrigins.end();
+    if (allowed) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Vary", "Origin");
+    }
+    if (!isApiPath(req.path)) return httplib::Server::HandlerResponse::Unhandled;
+    if (req.method == "OPTIONS") {
+      if (!allowed) {
+        sendError(res, 403, "Origin not allowed");
+      } else {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "x-beta-api-key, Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+      }
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!constantTimeEquals(req.get_header_value("x-beta-api-key"), api_.secrets().betaApiKey)) {
+      sendError(res, 403, "Missing or unknown client key");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty()) sendError(res, res.status, defaultMessage(res.status));
+  });
+
+  svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    sendError(res, 500, defaultMessage(500));
+  });
+
+  if (settings.logRequests) {
+    svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      logEvent(LogLevel::Info, "request", {{"method", req.method}, {"path", req.path}, {"status", res.status}});
+    });
+  }
+
+  const std::string p(kApiPrefix);
+  // Public endpoints.
+  svr.Post(p + "/auth/login/pre-auth", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, Api::guard([&] { return api_.loginPreAuth(req.body); }));
+  });
+  svr.Post(p + "/auth/refresh", [this](const httplib::Request& req, httplib::Response& res) {
+    send(res, Api::guard([&] { return api_.refresh(req.get_header_value("Authorization")); }));
+  });
+  for (const char* path : {"/auth/oidc/start", "/auth/oidc/callback"}) {
+    svr.Post(p + path, [this](const httplib::Request&, httplib::Response& res) {
+      send(res, Api::guard([&] { return api_.singleSignOnUnavailable(); }));
+    });
+  }
+
+  // Endpoints that need a valid access token.
+  using Handler = std::function<ApiReply(std::int64_t userId, const httplib::Request&)>;
+  const auto authorized = [this](Handler handler) {
+    return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+      send(res, Api::guard([&] { return handler(api_.authenticate(req.get_header_value("Authorization")), req); }));
+    };
+  };
+  svr.Get(p + R"(/info/airport/icao/([^/]+))", authorized([this](std::int64_t, const httplib::Request& req) {
+    return api_.airportByIcao(req.matches[1].str());
+  }));
+  svr.Get(p + "/info/airac", authorized([this](std::int64_t, const httplib::Request&) { return api_.airacs(); }));
+  svr.Get(p + R"(/airport/([^/]+)/runways)", authorized([this](std::int64_t, const httplib::Request& req) {
+    return api_.runways(req.matches[1].str());
+  }));
+  svr.Get(p + R"(/airport/([^/]+)/frequencies)", authorized([this](std::int64_t, const httplib::Request& req) {
+    return api_.frequencies(req.matches[1].str());
+  }));
+  svr.Get(p + "/search/text", authorized([this](std::int64_t, const httplib::Request& req) {
+    return api_.searchText(Query(req.params.begin(), req.params.end()));
+  }));
+  svr.Get(p + "/map/search/by-location", authorized([this](std::int64_t, const httplib::Request& req) {
+    return api_.searchByLocation(Query(req.params.begin(), req.params.end()));
+  }));
+  svr.Get(p + "/user/history", authorized([this](std::int64_t user, const httplib::Request&) { return api_.history(user); }));
+  svr.Post(p + "/user/history/add", authorized([this](std::int64_t user, const httplib::Request& req) {
+    return api_.historyAdd(user, req.body);
+  }));
+  svr.Post(p + "/user/history/delete", authorized([this](std::int64_t user, const httplib::Request& req) {
+    return api_.historyDelete(user, req.body);
+  }));
+  svr.Get(p + "/user/pinboard", authorized([this](std::int64_t user, const httplib::Request&) { return api_.pinboard(user); }));
+  svr.Post(p + "/user/pinboard", authorized([this](std::int64_t user, const httplib::Request& req) {
+    return api_.pinboardPost(user, req.body);
+  }));
+
+  // Unknown backend paths, then the built interface.
+  svr.Post(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    sendError(res, isApiPath(req.path) ? 404 : 405, isApiPath(req.path) ? "Unknown endpoint" : "Method not allowed");
+  });
+  svr.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    if (isApiPath(req.path)) return sendError(res, 404, "Unknown endpoint");
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(api_.settings().webRoot, ec);
+    if (ec || !fs::is_directory(root)) return sendError(res, 404, "The interface has not been built");
+    const fs::path relative = fs::path(req.path).relative_path();
+    for (const auto& part : relative) {
+      if (part == ".." || part.string().find('\0') != std::string::npos) return sendError(res, 400, "Bad path");
+    }
+    fs::path file = fs::weakly_canonical(root / relative, ec);
+    const auto rootText = root.string();
+    const bool inside = !ec && file.string().compare(0, rootText.size(), rootText) == 0;
+    if (!inside) return sendError(res, 404, "Not found");
+    if (fs::is_directory(file, ec)) file /= "index.html";
+    if (!fs::is_regular_file(file, ec)) {
+      // Client-side routes fall back to the page; missing assets are 404.
+      if (relative.filename().string().find('.') != std::string::npos) return sendError(res, 404, "Not found");
+      file = root / "index.html";
+      if (!fs::is_regular_file(file, ec)) return sendError(res, 404, "Not found");
+    }
+    const bool hashed = relative.begin() != relative.end() && *relative.begin() == "assets";
+    res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
+    res.set_content(readFile(file), contentTypeFor(file.filename().string()));
+  });
+}
+
+}  // namespace vireo::service

@@ -1,0 +1,40 @@
+// HTTP front of the service: CORS, the client-key check, bearer
+// authentication, routing to the Api handlers and the built interface at /.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "api.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace vireo::service {
+
+class HttpServer {
+ public:
+  explicit HttpServer(Api& api);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds the configured address; port 0 picks a free port. Returns the port
+  // or throws std::runtime_error.
+  int bind();
+  // Serves until stop(); returns false when the listener failed.
+  bool run();
+  void stop();
+
+ private:
+  void installRoutes();
+
+  Api& api_;
+  std::unique_ptr<httplib::Server> server_;
+};
+
+// Content type for a file name, by its extension.
+std::string contentTypeFor(const std::string& fileName);
+
+}  // namespace vireo::service

@@ -1,0 +1,135 @@
+// vireo-service: the local stand-in for the club's backend.
+//   vireo-service serve [options]
+//   vireo-service import [--ourairports DIR] [options]
+//   vireo-service user add NAME [options]     (password on standard input)
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api.hpp"
+#include "auth.hpp"
+#include "http_server.hpp"
+#include "importer.hpp"
+#include "log.hpp"
+#include "schema.hpp"
+#include "settings.hpp"
+
+using namespace vireo::service;
+
+namespace {
+
+int usage(const char* reason) {
+  if (reason) std::fprintf(stderr, "vireo-service: %s\n", reason);
+  std::fprintf(stderr,
+               "usage: vireo-service serve [options]\n"
+               "       vireo-service import [--ourairports DIR] [options]\n"
+               "       vireo-service user add NAME [options]   (reads the password from standard input)\n%s",
+               optionsHelp());
+  return 2;
+}
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+ImportStats runImport(Database& db, const Settings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  ImportSources sources{settings.airportsJson, settings.ourairportsDir, settings.demoRegion};
+  if (sources.ourairportsDir && !std::filesystem::is_directory(*sources.ourairportsDir))
+    throw std::runtime_error("OurAirports folder not found: " + sources.ourairportsDir->string());
+  const ImportStats stats = importNavData(db, sources);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  logEvent(LogLevel::Info, "navigation data imported",
+           {{"airports", stats.airports}, {"runways", stats.runways}, {"frequencies", stats.frequencies},
+            {"vors", stats.vors}, {"ndbs", stats.ndbs}, {"waypoints", stats.waypoints},
+            {"airway_points", stats.airways}, {"airacs", stats.airacs}, {"seconds", seconds},
+            {"ourairports", sources.ourairportsDir ? sources.ourairportsDir->string() : std::string("none")}});
+  return stats;
+}
+
+std::unique_ptr<Database> openDatabase(const Settings& settings) {
+  std::filesystem::create_directories(settings.dataDir);
+  auto db = std::make_unique<Database>(settings.databaseFile());
+  createSchema(*db);
+  return db;
+}
+
+int serve(const Settings& settings) {
+  // Signals are taken by one thread with sigwait, so block them everywhere first.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  {
+    auto db = openDatabase(settings);
+    if (!hasNavData(*db)) runImport(*db, settings);
+  }
+  Api api(settings, loadSecrets(settings));
+  api.prepareDatabase();
+  HttpServer server(api);
+  const int port = server.bind();
+  logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});
+  std::printf("listening on http://%s:%d/\n", settings.host.c_str(), port);
+  std::fflush(stdout);
+
+  std::thread waiter([&server, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    logEvent(LogLevel::Info, "stopping", {{"signal", received}});
+    server.stop();
+  });
+  const bool ok = server.run();
+  if (waiter.joinable()) {
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  if (args.size() < 2) return usage(nullptr);
+  try {
+    initCrypto();
+    Settings settings;
+    applyEnvironment(settings);
+    const std::string& command = args[1];
+    if (command == "serve") {
+      applyOptions(settings, args, 2);
+      return serve(settings);
+    }
+    if (command == "import") {
+      applyOptions(settings, args, 2);
+      auto db = openDatabase(settings);
+      runImport(*db, settings);
+      return 0;
+    }
+    if (command == "user" && args.size() >= 4 && args[2] == "add") {
+      applyOptions(settings, args, 4);
+      std::string password;
+      std::getline(std::cin, password);
+      if (!password.empty() && password.back() == '\r') password.pop_back();
+      auto db = openDatabase(settings);
+      const auto id = addUser(*db, args[3], password, nowMs());
+      std::printf("added user %s (id %lld)\n", args[3].c_str(), static_cast<long long>(id));
+      return 0;
+    }
+    if (command == "--help" || command == "help") return usage(nullptr), 0;
+    return usage(("unknown command " + command).c_str());
+  } catch (const std::invalid_argument& e) {
+    return usage(e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vireo-service: %s\n", e.what());
+    return 1;
+  }
+}

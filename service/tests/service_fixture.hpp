@@ -1,0 +1,70 @@
+// A real service instance for tests: its own data folder and keys, an
+// ephemeral loopback port, and a clock the test can move forward.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "api.hpp"
+#include "http_server.hpp"
+#include "settings.hpp"
+
+namespace vireo::service::testing {
+
+struct Reply {
+  int status = 0;
+  nlohmann::json body;
+  httplib::Headers headers;
+};
+
+// A database with the airport list and the demo region, imported once per run.
+const std::filesystem::path& importedTemplateDatabase();
+
+class TestService {
+ public:
+  static constexpr const char* kDemoUser = "demo";
+  static constexpr const char* kDemoPassword = "correct horse battery";
+  static constexpr const char* kClientKey = "2026061--testing";
+
+  TestService();
+  ~TestService();
+  TestService(const TestService&) = delete;
+  TestService& operator=(const TestService&) = delete;
+
+  void start();
+  void stop();
+
+  Settings settings;
+  Secrets secrets;
+  std::string publicKey;
+  std::atomic<std::int64_t> clockOffsetMs{0};
+  int port = 0;
+
+  std::int64_t nowMs() const;
+  httplib::Client client() const;
+  Reply get(const std::string& path, const std::string& token = {}) const;
+  Reply post(const std::string& path, const std::string& body, const std::string& token = {}) const;
+
+  // The sign-in request the page sends, built with the real payload cipher.
+  nlohmann::json preAuthBody(const std::string& username, const std::string& password,
+                             std::int64_t timeMs, const std::string& keyPairId = {}) const;
+  // Signs in and returns the reply `data` (fails the test on error).
+  nlohmann::json signIn(const std::string& username = kDemoUser, const std::string& password = kDemoPassword) const;
+  void addUser(const std::string& name, const std::string& password) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<Api> api_;
+  std::unique_ptr<HttpServer> server_;
+  std::thread thread_;
+};
+
+Reply toReply(const httplib::Result& result);
+
+}  // namespace vireo::service::testing
