@@ -1,34 +1,21 @@
-import './i18n';
-import './styles/global.css';
-import './styles/glass.css';
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import App from './App';
-import { installAppSplashGlobals } from './boot/appSplash';
-import { initSession } from './boot/sessionGate';
-import { installSessionExpiredHandler } from './services/api/auth/sessionLogout';
-import { BlueScreenErrorBoundary } from './components/errorBoundaries/BlueScreenErrorBoundary';
-import { LocaleProvider } from './i18n/LocaleProvider';
-import './store/appThemeStore';
-import { blockContextMenu } from './utils/dom/blockContextMenu';
-import { installKeyboardInset } from './utils/dom/keyboardInset';
-import { installSingleLineEnterRule } from './utils/dom/preventSingleLineInputEnterDefault';
-import { isDesktopHostApp } from './utils/host/hostBridge';
+// The static splash in index.html paints first; the interface's code is
+// fetched and evaluated after that frame, so a slow machine still shows the
+// splash at once.
+const LOAD_FAILED_TEXT = 'The application could not be loaded. Reload to try again.';
 
-initSession();
-installSessionExpiredHandler();
-blockContextMenu();
-installSingleLineEnterRule();
-installKeyboardInset();
-installAppSplashGlobals();
-if (isDesktopHostApp()) document.documentElement.setAttribute('data-ts-native-host', '');
+let started = false;
+function start(): void {
+  if (started) return;
+  started = true;
+  import('./boot/startApp')
+    .then(({ startApp }) => startApp())
+    .catch((error: unknown) => {
+      console.error('[main] start failed', error);
+      const status = document.getElementById('boot-splash-status');
+      if (status) status.textContent = LOAD_FAILED_TEXT;
+    });
+}
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <BlueScreenErrorBoundary>
-      <LocaleProvider>
-        <App />
-      </LocaleProvider>
-    </BlueScreenErrorBoundary>
-  </StrictMode>,
-);
+requestAnimationFrame(() => setTimeout(start, 0));
+// Pages opened in the background get no animation frames until shown.
+setTimeout(start, 250);

@@ -6,6 +6,14 @@ export const SPLASH_DISMISSED_CLASS = 'boot-splash--dismissed';
 /** Upper bound for the fade; the transition itself takes 0.52 s. */
 export const SPLASH_FADE_FALLBACK_MS = 700;
 
+/** Performance mark set when the splash leaves the page (read by the start-up timing script). */
+export const SPLASH_REMOVED_MARK = 'ts-boot-splash-removed';
+
+function removeSplash(splash: HTMLElement): void {
+  splash.remove();
+  performance.mark?.(SPLASH_REMOVED_MARK);
+}
+
 export interface DismissSplashOptions {
   instant?: boolean;
 }
@@ -53,7 +61,7 @@ export function dismissAppSplash(options: DismissSplashOptions = {}): Promise<vo
     return Promise.resolve();
   }
   if (options.instant) {
-    splash.remove();
+    removeSplash(splash);
     resetMemory();
     return Promise.resolve();
   }
@@ -64,7 +72,7 @@ export function dismissAppSplash(options: DismissSplashOptions = {}): Promise<vo
       done = true;
       window.clearTimeout(timer);
       splash.removeEventListener('transitionend', onEnd);
-      splash.remove();
+      removeSplash(splash);
       resetMemory();
       resolve();
     };

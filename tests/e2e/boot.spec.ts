@@ -1,12 +1,15 @@
 import { expect, test, type Page } from '@playwright/test';
 
+// Records every status text the splash shows, in order (each write replaces the text node).
 const SPLASH_STATUSES = `
   window.__splashStatuses = [];
-  new MutationObserver(() => {
-    const el = document.getElementById('boot-splash-status');
-    const text = el && el.textContent;
+  new MutationObserver((records) => {
     const seen = window.__splashStatuses;
-    if (text && seen[seen.length - 1] !== text) seen.push(text);
+    const push = (text) => { if (text && seen[seen.length - 1] !== text) seen.push(text); };
+    for (const r of records) {
+      if (r.target.id === 'boot-splash-status') r.addedNodes.forEach((n) => push(n.textContent));
+      r.addedNodes.forEach((n) => { if (n.id === 'boot-splash') push(n.querySelector('#boot-splash-status')?.textContent); });
+    }
   }).observe(document, { subtree: true, childList: true, characterData: true });
 `;
 
@@ -16,6 +19,9 @@ async function startWith(page: Page, storage: Record<string, string>) {
   }, storage);
 }
 
+// The splash may legitimately stay up to its 10 s fallback on a busy machine.
+const AFTER_SPLASH = { timeout: 15_000 };
+
 const statuses = (page: Page) => page.evaluate(() => (window as unknown as { __splashStatuses: string[] }).__splashStatuses);
 
 test.describe('start-up', () => {
@@ -24,19 +30,19 @@ test.describe('start-up', () => {
     await page.goto('/');
     await expect(page).toHaveTitle('Zephyrine Vireo OS');
     await expect(page.locator('#boot-splash')).toBeVisible();
-    await expect(page.locator('#boot-splash-status')).toHaveText('Installing software update...');
+    await expect(page.locator('#boot-splash-status')).toHaveText('Installing software update...', AFTER_SPLASH);
     await expect(page.locator('#boot-splash-status')).toHaveText('Rebooting', { timeout: 5000 });
     await expect(page.getByTestId('boot-playback')).toBeVisible();
     await expect(page.locator('#boot-splash')).toHaveCount(0);
-    await expect(page.getByText('Tarsel OS Ready for Launch')).toBeVisible({ timeout: 10_000 });
-    await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 10_000 });
+    await expect(page.getByText('Tarsel OS Ready for Launch')).toBeVisible(AFTER_SPLASH);
+    await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
     await expect(page.getByTestId('boot-playback')).toHaveCount(0);
     expect(await page.evaluate(() => localStorage.getItem('app:init:playback'))).toBe('1.7.2');
     expect(await statuses(page)).toEqual(['Loading application...', 'Initializing workspace...', 'Ready', 'Installing software update...', 'Rebooting']);
 
     // the next start of the same version goes straight to sign-in
     await page.reload();
-    await expect(page.getByTestId('login-view')).toBeVisible();
+    await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
     expect(await statuses(page)).not.toContain('Installing software update...');
     await expect(page.getByTestId('boot-playback')).toHaveCount(0);
   });
@@ -45,7 +51,7 @@ test.describe('start-up', () => {
     await startWith(page, { 'app:init:playback': '1.7.2' });
     await page.addInitScript(SPLASH_STATUSES);
     await page.goto('/');
-    await expect(page.getByTestId('login-view')).toBeVisible();
+    await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
     await expect(page.locator('#boot-splash')).toHaveCount(0);
     expect(await statuses(page)).toEqual(['Loading application...', 'Initializing workspace...', 'Ready']);
     await expect(page.locator('html')).toHaveAttribute('data-theme', /^(light|dark)$/);
@@ -68,7 +74,7 @@ test.describe('start-up', () => {
     });
     await page.goto('/');
     const dialog = page.getByRole('alertdialog');
-    await expect(dialog.getByRole('heading', { name: 'Environment incompatible' })).toBeVisible();
+    await expect(dialog.getByRole('heading', { name: 'Environment incompatible' })).toBeVisible(AFTER_SPLASH);
     await expect(dialog).toContainText('does not support WebGL 2');
     // it lies over the sign-in screen and takes the pointer
     const onTop = await page.evaluate(() => document.elementFromPoint(innerWidth / 2, innerHeight / 2)?.closest('.ts-compat') !== null);
@@ -84,14 +90,14 @@ test.describe('start-up', () => {
     });
     await page.getByRole('button', { name: 'Run checks again' }).click();
     await expect(page.getByRole('alertdialog')).toHaveCount(0);
-    await expect(page.getByTestId('login-view')).toBeVisible();
+    await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
   });
 
   test('switching the language switches the visible texts and is remembered', async ({ page }) => {
     await startWith(page, { 'app:init:playback': '1.7.2' });
     await page.goto('/');
     const view = page.getByTestId('login-view');
-    await expect(view).toBeVisible();
+    await expect(view).toBeVisible(AFTER_SPLASH);
     const select = view.getByRole('combobox');
 
     await select.selectOption('en-US');
@@ -106,7 +112,7 @@ test.describe('start-up', () => {
     await select.selectOption('zh-CN');
     await expect(view).toContainText('请使用俱乐部账号登录后继续');
     await page.reload();
-    await expect(page.getByTestId('login-view')).toContainText('请使用俱乐部账号登录后继续');
+    await expect(page.getByTestId('login-view')).toContainText('请使用俱乐部账号登录后继续', AFTER_SPLASH);
     await expect(page.locator('html')).toHaveAttribute('lang', 'zh-CN');
   });
 });
