@@ -1,5 +1,8 @@
 // Field arithmetic modulo p = 2^255 - 19 in five 51-bit limbs, and the
 // Montgomery ladder. No branch or memory index depends on secret data.
+// The 128-bit products are native on 64-bit hosts; for WebAssembly the
+// compiler lowers them to 64-bit multiplies, which measured faster there
+// than a ten-limb 25.5-bit layout.
 #include "vireo/crypto/x25519.hpp"
 
 #include "vireo/crypto/bytes.hpp"

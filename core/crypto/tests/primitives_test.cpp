@@ -157,7 +157,7 @@ TEST(ChaCha20Poly1305, Rfc8439Vectors) {
   ChaChaKey key{};
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i);
 
-  // Section 2.4.2: the cipher alone, from block 1.
+  // RFC 8439, 2.4.2: the cipher alone, from block 1.
   Bytes data(sunscreen.begin(), sunscreen.end());
   chacha20Xor(key, test::arrayFromHex<12>("000000000000004a00000000"), 1, data);
   EXPECT_EQ(toHex(data),
@@ -165,13 +165,13 @@ TEST(ChaCha20Poly1305, Rfc8439Vectors) {
             "b3571639d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91a"
             "b77937365af90bbf74a35be6b40b8eedf2785e42874d");
 
-  // Section 2.5.2: the authenticator alone.
+  // RFC 8439, 2.5.2: the authenticator alone.
   EXPECT_EQ(toHex(poly1305(test::arrayFromHex<32>(
                                "85d6be7857556d337f4452fe42d506a80103808afb0db2fd4abff6af4149f51b"),
                            asBytes("Cryptographic Forum Research Group"))),
             "a8061dc1305136c6c22b8baf0c0127a9");
 
-  // Section 2.8.2: the AEAD.
+  // RFC 8439, 2.8.2: the AEAD.
   ChaChaKey aeadKey{};
   for (std::size_t i = 0; i < aeadKey.size(); ++i) aeadKey[i] = static_cast<std::uint8_t>(0x80 + i);
   const ChaChaNonce nonce = test::arrayFromHex<12>("070000004041424344454647");
