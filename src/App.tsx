@@ -1,6 +1,7 @@
 import { BootMapHost } from './boot/BootMapHost';
 import { FloatingPanelProvider } from './components/common/sheet/FloatingPanelProvider';
 import { CompatibilityPage } from './components/appInit/CompatibilityPage';
+import { LoginLanguageSwitcher } from './components/appInit/LoginLanguageSwitcher';
 import { LoginPage } from './components/appInit/LoginPage';
 import { PlaybackPage } from './components/appInit/PlaybackPage';
 import { AppShell } from './components/shell/AppShell';
@@ -55,6 +56,7 @@ export default function App() {
         <>
           <CompatibilityPage />
           <LoginPage />
+          <LoginLanguageSwitcher />
         </>
       )}
       {view === 'app' && <MainApplication />}

@@ -96,23 +96,26 @@ test.describe('start-up', () => {
   test('switching the language switches the visible texts and is remembered', async ({ page }) => {
     await startWith(page, { 'app:init:playback': '1.7.2' });
     await page.goto('/');
-    const view = page.getByTestId('login-view');
-    await expect(view).toBeVisible(AFTER_SPLASH);
-    const select = view.getByRole('combobox');
+    await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
+    const picker = page.locator('.ts-login-language');
+    const select = picker.getByRole('combobox');
 
     await select.selectOption('en-US');
-    await expect(view).toContainText('Sign in with your club account to continue');
+    await expect(picker).toContainText('Language');
+    await expect(select.locator('option:checked')).toHaveText('English');
     await expect(page.locator('html')).toHaveAttribute('lang', 'en');
 
     await select.selectOption('ja-JP');
-    await expect(view).toContainText('続行するにはクラブのアカウントでサインインしてください');
+    await expect(picker).toContainText('言語');
     await expect(page.locator('html')).toHaveAttribute('lang', 'ja');
-    await expect.poll(() => page.evaluate(() => document.fonts.check('16px "Noto Sans JP"', '続'))).toBe(true);
+    await expect.poll(() => page.evaluate(() => document.fonts.check('16px "Noto Sans JP"', '言'))).toBe(true);
 
     await select.selectOption('zh-CN');
-    await expect(view).toContainText('请使用俱乐部账号登录后继续');
+    await expect(picker).toContainText('语言');
     await page.reload();
-    await expect(page.getByTestId('login-view')).toContainText('请使用俱乐部账号登录后继续', AFTER_SPLASH);
+    await expect(page.locator('.ts-login-language')).toContainText('语言', AFTER_SPLASH);
     await expect(page.locator('html')).toHaveAttribute('lang', 'zh-CN');
+    expect(await page.evaluate(() => localStorage.getItem('app:locale:v1'))).toBe('zh-CN');
   });
+
 });
