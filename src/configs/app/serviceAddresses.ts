@@ -23,7 +23,3 @@ export const serviceAddresses = {
   reachabilityProbe: setting('VITE_REACHABILITY_PROBE', `${LOCAL_SERVICE}/`),
 } as const;
 
-/** The backend base address for this build. */
-export function backendBaseAddress(): string {
-  return import.meta.env.DEV ? serviceAddresses.backendBaseDev : serviceAddresses.backendBase;
-}

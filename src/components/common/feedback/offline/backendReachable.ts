@@ -1,4 +1,4 @@
-import { backendBaseAddress } from '../../../../configs/app/serviceAddresses';
+import { apiBaseUrl } from '../../../../services/api/core/apiSettings';
 
 export const BACKEND_PROBE_TIMEOUT_MS = 5000;
 
@@ -7,7 +7,7 @@ export const BACKEND_PROBE_TIMEOUT_MS = 5000;
  * offline flag is false on machines whose only network is loopback, where the
  * local service still works.
  */
-export async function isBackendReachable(address = backendBaseAddress(), timeoutMs = BACKEND_PROBE_TIMEOUT_MS): Promise<boolean> {
+export async function isBackendReachable(address = apiBaseUrl, timeoutMs = BACKEND_PROBE_TIMEOUT_MS): Promise<boolean> {
   const controller = new AbortController();
   const timer = setTimeout(() => controller.abort(), timeoutMs);
   try {
