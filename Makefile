@@ -23,6 +23,7 @@ wasm: deps
 
 # The web interface, built into dist/ (what the host embeds and the service serves).
 web: wasm
+	@scripts/dev-secrets.sh
 	npm run build
 
 # Native programs (host, service, tools), optimised.

@@ -14,6 +14,7 @@ APT_PACKAGES=(
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
   libpng-dev libfreetype-dev fonts-open-sans fonts-noto-core
   wrk hyperfine minisign brotli
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -68,11 +68,12 @@ int serve(const Settings& settings) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  Secrets secrets = loadSecrets(settings);
   {
     auto db = openDatabase(settings);
     if (!hasNavData(*db)) runImport(*db, settings);
   }
-  Api api(settings, loadSecrets(settings));
+  Api api(settings, std::move(secrets));
   api.prepareDatabase();
   HttpServer server(api);
   const int port = server.bind();
