@@ -1,4 +1,5 @@
 import { chromium, expect, test } from '@playwright/test';
+import { startSignedIn } from './shellSession';
 
 /**
  * Records a Chromium performance trace while a finger drags a phone sheet
@@ -18,13 +19,7 @@ test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true
 
 test('dragging a sheet by touch: frame times, long tasks, layouts per move', async ({ page, browserName }, testInfo) => {
   test.skip(browserName !== 'chromium');
-  await page.addInitScript(() => {
-    localStorage.setItem('app:init:playback', '1.7.2');
-    localStorage.setItem('app:locale:v1', 'en-US');
-    localStorage.setItem('tarsel.auth.accessToken', 'e2e-access-token');
-    localStorage.setItem('tarsel.auth.expiresAt', String(Date.now() + 3_600_000));
-  });
-  await page.goto('/');
+  await startSignedIn(page);
   const dock = page.getByRole('navigation', { name: 'Navigation', exact: true });
   await dock.getByRole('button', { name: 'Dispatch' }).tap({ timeout: 15_000 });
   await expect(page.locator('#dispatchMobilePanel')).toHaveClass(/is-open/);

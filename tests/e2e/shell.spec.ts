@@ -1,18 +1,7 @@
 import { expect, test, type CDPSession, type Page } from '@playwright/test';
+import { startSignedIn } from './shellSession';
 
 const SHOTS = process.env.VIREO_SHOTS_DIR ?? 'build/e2e-results/shots';
-
-/** A signed-in start in English that skips the update show. */
-async function startSignedIn(page: Page) {
-  await page.addInitScript(() => {
-    localStorage.setItem('app:init:playback', '1.7.2');
-    localStorage.setItem('app:locale:v1', 'en-US');
-    localStorage.setItem('app:theme:v1', 'light');
-    localStorage.setItem('tarsel.auth.accessToken', 'e2e-access-token');
-    localStorage.setItem('tarsel.auth.expiresAt', String(Date.now() + 3_600_000));
-  });
-  await page.goto('/');
-}
 
 async function touch(cdp: CDPSession, type: 'touchStart' | 'touchMove' | 'touchEnd', x: number, y: number) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
