@@ -108,7 +108,13 @@ test.describe('start-up', () => {
     await select.selectOption('ja-JP');
     await expect(picker).toContainText('言語');
     await expect(page.locator('html')).toHaveAttribute('lang', 'ja');
-    await expect.poll(() => page.evaluate(() => document.fonts.check('16px "Noto Sans JP"', '言'))).toBe(true);
+    // the Japanese face is served by this origin and actually loads
+    await expect
+      .poll(() => page.evaluate(() => [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'Noto Sans JP' && f.status === 'loaded')))
+      .toBe(true);
+    const fontUrls = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => r.name).filter((n) => /noto-sans-jp/i.test(n)));
+    expect(fontUrls.length).toBeGreaterThan(0);
+    expect(fontUrls.every((u) => u.startsWith(new URL(page.url()).origin))).toBe(true);
 
     await select.selectOption('zh-CN');
     await expect(picker).toContainText('语言');
