@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { adoptSessionUser, clearSessionUser, hasValidSession, whenSessionReady } from '../../boot/sessionGate';
 import { useAppInitStore } from '../../store/appInitStore';
-import { LoginFrame } from './LoginFrame';
+import { LoginView } from './login';
 import './appInit.css';
 
 /** A return from the single-sign-on provider carries both `code` and `state`. */
@@ -38,7 +38,7 @@ export function LoginPage() {
     };
   }, [showSignIn, completeLogin]);
 
-  if (showSignIn) return <LoginFrame />;
+  if (showSignIn) return <LoginView />;
   return (
     <div className="ts-login-wait" role="status" aria-live="polite">
       <span className="ts-spinner" aria-hidden="true" />
