@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export NODE_PATH := /usr/share/nodejs
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
 
-.PHONY: all deps wasm web native run test test-native test-unit test-e2e test-desktop bench clean
+.PHONY: all deps wasm web native run test test-native test-unit test-e2e test-desktop bench release clean
 
 all: native
 
@@ -62,6 +62,11 @@ test-desktop: native
 
 bench: native
 	@for b in build/release/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The Linux installer, signed with the update key, and its release manifest,
+# written to build/updates/ (see scripts/release.sh for the settings).
+release: native
+	@scripts/release.sh build/release build/updates
 
 clean:
 	rm -rf build dist
