@@ -1,4 +1,6 @@
 import { create } from 'zustand';
+import { registerSessionReset } from '../services/api/auth/sessionLogout';
+import { tokenManager } from '../services/api/auth/tokenManager';
 import { userPinboardGet, type PinboardEntry } from '../services/api/services/user';
 
 /**
@@ -33,19 +35,28 @@ export const usePinboardStore = create<PinboardState>()((set, get) => ({
   setPinnedChartIds: (pinnedChartIds) => set({ pinnedChartIds }),
   loadPinboardOnce: () => {
     if (get().pinnedChartIds !== null) return Promise.resolve();
+    // A reply that arrives after a sign-out belongs to the previous pilot and is dropped.
+    const startedIn = tokenManager.sessionEpoch.current();
     loading ??= userPinboardGet()
       .then((reply) => {
         if (reply.code !== 0 && reply.code !== 200) throw new Error(reply.message);
-        if (get().pinnedChartIds === null) set({ pinnedChartIds: pinnedChartIdsOf(reply.data?.pinboard ?? []) });
+        if (tokenManager.sessionEpoch.isCurrent(startedIn) && get().pinnedChartIds === null) {
+          set({ pinnedChartIds: pinnedChartIdsOf(reply.data?.pinboard ?? []) });
+        }
       })
       .catch((error: unknown) => {
         console.warn('[pinboard] could not read the pinboard', error);
       })
       .finally(() => {
-        loading = null;
+        if (tokenManager.sessionEpoch.isCurrent(startedIn)) loading = null;
       });
     return loading;
   },
   showOverlay: () => set({ overlayOpen: true }),
   closeOverlay: () => set({ overlayOpen: false }),
 }));
+
+registerSessionReset('pinboardNavigation', () => {
+  loading = null;
+  usePinboardStore.setState({ pinnedChartIds: null, overlayOpen: false });
+});

@@ -1,4 +1,5 @@
 import type { PrimaryPanelId } from '../configs/ui/primaryPanelRegistry';
+import { registerSessionReset } from '../services/api/auth/sessionLogout';
 import { useAirportOpsPanelStore } from './airportOpsPanelStore';
 import { useAirportPanelStore } from './airportPanelStore';
 import { useDispatchPanelStore } from './dispatchPanelStore';
@@ -24,3 +25,8 @@ export function getPrimaryPanelStore(panelId: PrimaryPanelId): PrimaryPanelStore
 
 /** Each distinct store once, for operations that touch every panel. */
 export const distinctPrimaryPanelStores: readonly PrimaryPanelStoreApi[] = [...new Set(Object.values(primaryPanelStoreRegistry))];
+
+registerSessionReset('primaryPanels', () => {
+  for (const store of distinctPrimaryPanelStores) store.getState().resetPrimaryPanelVisibility();
+  usePersonalPanelStore.getState().setActiveSection('settings');
+});

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../../i18n';
+import { sessionLogout } from '../../services/api/auth/sessionLogout';
 import { backendClient } from '../../services/api/core/http';
 import { createFakeTransport, envelope, type FakeReply } from '../../services/api/testing/fakeTransport';
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
@@ -149,6 +150,24 @@ describe('pinboard button', () => {
     pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 1, created_at: 'x', data: { chart_id: 42 } }] }) };
     render(<AppShell />);
     expect(await screen.findByRole('button', { name: 'Pinboard' })).toBeTruthy();
+  });
+});
+
+describe('sign-out', () => {
+  it('closes the panels and forgets the pins; a late reply for the previous pilot is dropped', async () => {
+    let answer: (reply: FakeReply) => void = () => {};
+    backendClient.defaults.adapter = createFakeTransport(() => new Promise<FakeReply>((resolve) => (answer = resolve))).adapter;
+    fakeViewport(1280);
+    render(<AppShell />);
+    fireEvent.click(document.querySelector('[data-nav-id="airports"]')!);
+    await act(async () => {});
+
+    act(() => sessionLogout());
+    expect(flags('airports')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
+    answer({ status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 1, created_at: 'x', data: { chart_id: 'OLD-PILOT' } }] }) });
+    await act(async () => {});
+    expect(usePinboardStore.getState().pinnedChartIds).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
   });
 });
 
