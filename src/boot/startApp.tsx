@@ -7,6 +7,7 @@ import App from '../App';
 import { installAppSplashGlobals } from './appSplash';
 import { initSession } from './sessionGate';
 import { installSessionExpiredHandler } from '../services/api/auth/sessionLogout';
+import { preloadWasmCrypto } from '../utils/crypto/wasmCrypto';
 import { BlueScreenErrorBoundary } from '../components/errorBoundaries/BlueScreenErrorBoundary';
 import { LocaleProvider } from '../i18n/LocaleProvider';
 import '../store/appThemeStore';
@@ -20,6 +21,7 @@ import { autoUpdate } from '../utils/updater/autoUpdate';
 export function startApp(): void {
   initSession();
   installSessionExpiredHandler();
+  preloadWasmCrypto();
   blockContextMenu();
   installSingleLineEnterRule();
   installKeyboardInset();

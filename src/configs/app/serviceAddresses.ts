@@ -12,14 +12,23 @@ function setting(name: string, fallback: string): string {
 
 const LOCAL_SERVICE = 'http://127.0.0.1:6590';
 
+/**
+ * In a browser the page comes from the service itself, which also answers
+ * its API; inside the desktop host (app origin) it is the local service.
+ */
+const SERVING_SERVICE =
+  typeof location !== 'undefined' && /^https?:$/.test(location.protocol) && !import.meta.env.DEV
+    ? location.origin
+    : LOCAL_SERVICE;
+
 export const serviceAddresses = {
   /** Backend API base for production builds. */
-  backendBase: setting('VITE_BACKEND_BASE', `${LOCAL_SERVICE}/vireo-api`),
+  backendBase: setting('VITE_BACKEND_BASE', `${SERVING_SERVICE}/vireo-api`),
   /** Backend API base for local development (`vite` dev server). */
   backendBaseDev: setting('VITE_BACKEND_BASE_DEV', `${LOCAL_SERVICE}/vireo-api`),
   /** Online-traffic service root (serves /Map/...). */
-  onlineTrafficBase: setting('VITE_ONLINE_TRAFFIC_BASE', LOCAL_SERVICE),
+  onlineTrafficBase: setting('VITE_ONLINE_TRAFFIC_BASE', SERVING_SERVICE),
   /** Address the start-up network probe requests (no-CORS, answer unread). */
-  reachabilityProbe: setting('VITE_REACHABILITY_PROBE', `${LOCAL_SERVICE}/`),
+  reachabilityProbe: setting('VITE_REACHABILITY_PROBE', `${SERVING_SERVICE}/`),
 } as const;
 

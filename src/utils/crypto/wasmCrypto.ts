@@ -35,3 +35,16 @@ export function setCryptoModuleLoader(next: CryptoModuleLoader | null): void {
   loader = next ?? defaultLoader;
   loading = null;
 }
+
+/**
+ * Start-up: begins loading the module so that the first sign-in does not
+ * wait for it. The load time is recorded as the performance measure
+ * "ts-crypto-load".
+ */
+export function preloadWasmCrypto(): void {
+  const startedAt = performance.now();
+  loadWasmCrypto().then(
+    () => performance.measure('ts-crypto-load', { start: startedAt, end: performance.now() }),
+    (error: unknown) => console.error('[wasmCrypto] load failed:', error),
+  );
+}
