@@ -39,6 +39,8 @@ test.describe('shell on a 1280 × 800 screen', () => {
     await expect(airports).toBeVisible();
     await expect(airports).toContainText('This panel is not available in this version yet.');
     await expect.poll(() => airports.boundingBox()).toMatchObject({ x: 48, width: 360 });
+    await page.mouse.move(900, 400);
+    await expect(page.getByRole('tooltip')).toHaveCount(0);
     await page.screenshot({ path: `${SHOTS}/shell-desktop.png` });
 
     await rail.getByRole('button', { name: 'Dispatch' }).click();
@@ -49,6 +51,15 @@ test.describe('shell on a 1280 × 800 screen', () => {
     await rail.getByRole('button', { name: 'Dispatch' }).click();
     await expect(page.getByRole('complementary', { name: 'Dispatch' })).toBeHidden();
     await expect(rail.locator('[aria-pressed="true"]')).toHaveCount(0);
+
+    await rail.getByRole('button', { name: 'Switch to dark theme' }).click();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+    await expect(rail.getByRole('button', { name: 'Switch to light theme' })).toBeVisible();
+    await rail.getByRole('button', { name: 'Airport Ops' }).click();
+    await page.mouse.move(900, 400);
+    await expect(page.getByRole('tooltip')).toHaveCount(0);
+    await page.waitForTimeout(350);
+    await page.screenshot({ path: `${SHOTS}/shell-desktop-dark.png` });
   });
 
   test('the breakpoint swaps rail and dock and carries the open panel', async ({ page }) => {

@@ -3,6 +3,7 @@ import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import type { PrimaryNavItem } from '../../configs/ui/primaryPanelRegistry';
 import { zIndex } from '../../configs/ui/zIndex';
+import { LiquidGlassSurface } from '../common/liquidGlass/LiquidGlassSurface';
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
 import { dockView } from '../../hooks/shell/dockVisibility';
 import type { PinboardButton } from '../../hooks/shell/usePinboardButton';
@@ -51,37 +52,45 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
       style={{ zIndex: zIndex.mobileDock }} aria-hidden={view.visible ? undefined : true} inert={!view.visible}>
       {view.showAssistRow ? (
         <div className="ts-dock-assist">
-          <button type="button" className="ts-dock-assist-search ts-dock-glass" onClick={props.onOpenSearch}>
-            <ShellIcon name="magnifier" size={18} />
-            <span>{t('nav.search')}</span>
-          </button>
-          {props.pinboard.offered ? (
-            <button type="button" className="ts-dock-round ts-dock-glass" aria-label={t('nav.openPinboard')} onClick={props.pinboard.open}>
-              <ShellIcon name="pin" size={20} />
+          <LiquidGlassSurface>
+            <button type="button" className="ts-dock-assist-search ts-dock-glass" onClick={props.onOpenSearch}>
+              <ShellIcon name="magnifier" size={18} />
+              <span>{t('nav.search')}</span>
             </button>
+          </LiquidGlassSurface>
+          {props.pinboard.offered ? (
+            <LiquidGlassSurface>
+              <button type="button" className="ts-dock-round ts-dock-glass" aria-label={t('nav.openPinboard')} onClick={props.pinboard.open}>
+                <ShellIcon name="pin" size={20} />
+              </button>
+            </LiquidGlassSurface>
           ) : null}
         </div>
       ) : null}
       <div className="ts-dock-row">
-        <nav className="ts-dock-bar ts-dock-glass" aria-label={t('nav.mobileNav')}>
-          {props.items.map((item) => (
-            <button
-              key={item.id}
-              type="button"
-              className={item.id === props.activeNavId ? 'ts-dock-item is-active' : 'ts-dock-item'}
-              aria-pressed={item.id === props.activeNavId}
-              data-nav-id={item.id}
-              onClick={() => props.onChoose(item.id)}
-            >
-              <ShellIcon name={item.icon} size={20} />
-              <span className="ts-dock-label">{item.shortLabel ?? item.label}</span>
-            </button>
-          ))}
-        </nav>
+        <LiquidGlassSurface>
+          <nav className="ts-dock-bar ts-dock-glass" aria-label={t('nav.mobileNav')}>
+            {props.items.map((item) => (
+              <button
+                key={item.id}
+                type="button"
+                className={item.id === props.activeNavId ? 'ts-dock-item is-active' : 'ts-dock-item'}
+                aria-pressed={item.id === props.activeNavId}
+                data-nav-id={item.id}
+                onClick={() => props.onChoose(item.id)}
+              >
+                <ShellIcon name={item.icon} size={20} />
+                <span className="ts-dock-label">{item.shortLabel ?? item.label}</span>
+              </button>
+            ))}
+          </nav>
+        </LiquidGlassSurface>
         {view.showCloseButton ? (
-          <button type="button" className="ts-dock-round ts-dock-glass" aria-label={t('common.closePanel')} onClick={props.onCloseAll}>
-            <ShellIcon name="close" size={20} />
-          </button>
+          <LiquidGlassSurface>
+            <button type="button" className="ts-dock-round ts-dock-glass" aria-label={t('common.closePanel')} onClick={props.onCloseAll}>
+              <ShellIcon name="close" size={20} />
+            </button>
+          </LiquidGlassSurface>
         ) : null}
       </div>
     </div>,
