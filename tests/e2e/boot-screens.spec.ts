@@ -1,28 +1,39 @@
-import { expect, test } from '@playwright/test';
+import { expect, test, type Locator, type Page } from '@playwright/test';
 
-// Captures the start-up screens at a desktop and a phone size for review.
+// Captures the start-up screens at a desktop and a phone size for review. The
+// page's clock is driven by hand so each screen is caught however slow the machine.
+async function advanceUntil(page: Page, target: Locator, stepMs = 100, limitMs = 20_000) {
+  for (let spent = 0; spent <= limitMs; spent += stepMs) {
+    if (await target.isVisible()) return;
+    await page.clock.runFor(stepMs);
+  }
+  throw new Error(`not shown within ${limitMs} ms of page time`);
+}
+
 for (const size of [
   { width: 1900, height: 1400 },
   { width: 390, height: 844 },
 ]) {
   test(`start-up screens at ${size.width}x${size.height}`, async ({ page }, info) => {
     await page.setViewportSize(size);
+    await page.clock.install({ time: new Date('2026-10-25T08:00:00Z') });
+    await page.clock.pauseAt(new Date('2026-10-25T08:00:01Z'));
     await page.addInitScript(() => localStorage.setItem('app:locale:v1', 'en-US'));
     await page.goto('/');
-    const shot = async (name: string) =>
-      page.screenshot({ path: info.outputPath(`${name}-${size.width}x${size.height}.png`) });
+    const shot = async (name: string) => page.screenshot({ path: info.outputPath(`${name}-${size.width}x${size.height}.png`) });
 
-    await expect(page.locator('#boot-splash-status')).toHaveText('Installing software update...', { timeout: 15_000 });
-    const splash = await page.locator('#boot-splash').boundingBox();
-    expect(splash).toMatchObject({ width: size.width, height: size.height });
+    await advanceUntil(page, page.locator('#boot-splash-status', { hasText: 'Installing software update...' }));
+    expect(await page.locator('#boot-splash').boundingBox()).toMatchObject({ width: size.width, height: size.height });
     await shot('splash');
 
-    await expect(page.getByText('Tarsel OS Ready for Launch')).toBeVisible({ timeout: 15_000 });
+    await advanceUntil(page, page.getByText('Tarsel OS Ready for Launch'));
+    await page.clock.runFor(600);
     await expect(page.getByText('Verifying DMI Pool Data ........... Update OK')).toBeVisible();
     await shot('playback');
 
-    await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 15_000 });
-    await page.waitForTimeout(600); // let the sign-in screen's entrance settle before the picture
+    await advanceUntil(page, page.getByTestId('login-view'));
+    await page.clock.runFor(1000);
+    await expect(page.locator('.ts-login-language')).toContainText('Language');
     await shot('signin');
   });
 }
