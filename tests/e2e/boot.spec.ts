@@ -31,9 +31,9 @@ test.describe('start-up', () => {
     await expect(page).toHaveTitle('Zephyrine Vireo OS');
     await expect(page.locator('#boot-splash')).toBeVisible();
     await expect(page.locator('#boot-splash-status')).toHaveText('Installing software update...', AFTER_SPLASH);
-    await expect(page.locator('#boot-splash-status')).toHaveText('Rebooting', { timeout: 5000 });
-    await expect(page.getByTestId('boot-playback')).toBeVisible();
-    await expect(page.locator('#boot-splash')).toHaveCount(0);
+    // "Rebooting" is up for well under a second; the recorded statuses below prove it was shown
+    await expect(page.getByTestId('boot-playback')).toBeVisible(AFTER_SPLASH);
+    await expect(page.locator('#boot-splash')).toHaveCount(0, AFTER_SPLASH);
     await expect(page.getByText('Tarsel OS Ready for Launch')).toBeVisible(AFTER_SPLASH);
     await expect(page.getByTestId('login-view')).toBeVisible(AFTER_SPLASH);
     await expect(page.getByTestId('boot-playback')).toHaveCount(0);
