@@ -77,8 +77,9 @@ std::vector<std::uint32_t> buildPerfectHash(const std::vector<std::string_view>&
 
 template <typename T>
 void append(std::vector<std::byte>& out, const T& value) {
-  const auto* p = reinterpret_cast<const std::byte*>(&value);
-  out.insert(out.end(), p, p + sizeof(T));
+  const std::size_t at = out.size();
+  out.resize(at + sizeof(T));
+  std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
 std::uint32_t narrow32(std::size_t value) {
@@ -93,7 +94,9 @@ std::vector<PackInput> collectDirectory(const std::filesystem::path& root) {
   std::vector<PackInput> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
     if (!item.is_regular_file()) continue;
-    files.push_back({"/" + item.path().lexically_relative(root).generic_string(), readFile(item.path())});
+    std::string key = "/";
+    key += item.path().lexically_relative(root).generic_string();
+    files.push_back({std::move(key), readFile(item.path())});
   }
   std::sort(files.begin(), files.end(), [](const PackInput& a, const PackInput& b) { return a.key < b.key; });
   return files;
@@ -163,9 +166,10 @@ std::vector<std::byte> packStore(const std::vector<PackInput>& files, int brotli
   for (std::uint32_t d : displacement) append(out, d);
   for (const Entry& e : entries) append(out, e);
   for (const ScriptHash& s : scriptHashes) append(out, s);
-  const auto* chars = reinterpret_cast<const std::byte*>(strings.data());
-  out.insert(out.end(), chars, chars + strings.size());
-  out.insert(out.end(), data.begin(), data.end());
+  const std::size_t stringsAt = out.size();
+  out.resize(stringsAt + strings.size() + data.size());
+  if (!strings.empty()) std::memcpy(out.data() + stringsAt, strings.data(), strings.size());
+  if (!data.empty()) std::memcpy(out.data() + stringsAt + strings.size(), data.data(), data.size());
   return out;
 }
 

@@ -78,6 +78,10 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, result.response->contentType.c_str());
+  // Also as a header, so that the page's own requests see the type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", result.response->contentType.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -263,6 +267,12 @@ int GtkShell::run(const AppContext& context, bridge::CommandRouter& router) {
   g_signal_connect(s.view, "decide-policy", G_CALLBACK(onDecidePolicy), &s);
   g_signal_connect(s.view, "load-changed", G_CALLBACK(onLoadChanged), &s);
   g_signal_connect(s.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), &s);
+  // The page (or an automation session) closing the view closes the window.
+  g_signal_connect(s.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                     auto* state = static_cast<State*>(data);
+                     if (state->window) gtk_widget_destroy(state->window);
+                   }),
+                   &s);
 
   s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(s.window);
