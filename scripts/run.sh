@@ -23,6 +23,8 @@ done
 
 HOST_BIN=build/release/host/vireo
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x $HOST_BIN ]]; then
+  # Without a session bus the accessibility bridge would stall the window's start.
+  [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] || export NO_AT_BRIDGE=1
   "$HOST_BIN"
   exit $?
 fi

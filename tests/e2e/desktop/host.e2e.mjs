@@ -93,6 +93,24 @@ describe('desktop host', () => {
     assert.equal(registered[1], registered[2]);
   });
 
+  it('gives pages of other origins neither the bridge nor a way to forge calls', async () => {
+    const probe = await runAsync(`
+      const done = arguments[0];
+      window.addEventListener('message', (e) => { if (e.data && e.data.probe) done(e.data); });
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = '<script>' +
+        'const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vireo;' +
+        'const report = (forged) => parent.postMessage({ probe: true, bridge: typeof window.__VIREO_HOST__, forged }, "*");' +
+        'if (!handler) report("no handler"); else handler.postMessage(JSON.stringify({ token: "guess", command: "plugin:opener|open_url",' +
+        ' args: { url: "https://example.test/forged" } })).then(() => report("resolved"), () => report("rejected"));' +
+        '</script>';
+      document.body.append(frame);`);
+    assert.equal(probe.bridge, 'undefined');
+    assert.notEqual(probe.forged, 'resolved');
+    assert.equal(opened().includes('https://example.test/forged'), false);
+  });
+
   describe('links', () => {
     before(async () => {
       await run(`
