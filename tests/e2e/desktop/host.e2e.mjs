@@ -5,7 +5,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-const { VIREO_BIN, WEBDRIVER_URL, OPENED_LOG, ARTIFACT_DIR } = process.env;
+const { VIREO_BIN, WEBDRIVER_URL, OPENED_LOG, ARTIFACT_DIR, HOST_EXIT_FILE } = process.env;
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -20,7 +20,7 @@ async function request(method, path, body) {
   return json.value;
 }
 
-async function waitFor(what, probe, attempts = 100) {
+async function waitFor(what, probe, attempts = 600) {
   for (let i = 0; i < attempts; ++i) {
     const value = await probe();
     if (value) return value;
@@ -194,5 +194,17 @@ describe('desktop host', () => {
     execFileSync('import', ['-window', 'root', screen]);
     const spread = Number(execFileSync('convert', [screen, '-crop', '1900x1400+0+0', '-format', '%[fx:standard_deviation]', 'info:']).toString());
     assert.ok(spread > 0.02, `the window looks blank (colour spread ${spread})`);
+  });
+
+  it('ends with status 0 when its window is closed', async () => {
+    await wd('DELETE', '/window');
+    const status = await waitFor('the host to exit', () => {
+      try {
+        return readFileSync(HOST_EXIT_FILE, 'utf8').trim();
+      } catch {
+        return null;
+      }
+    });
+    assert.equal(status, '0');
   });
 });

@@ -58,5 +58,14 @@ PORT=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{
 WebKitWebDriver --port="$PORT" >"$ART/webdriver.log" 2>&1 &
 pids+=($!)
 
-export VIREO_BIN="$BIN" WEBDRIVER_URL="http://127.0.0.1:$PORT" ARTIFACT_DIR="$ART"
+# The driver starts the host through this wrapper, which keeps its exit status.
+export HOST_EXIT_FILE="$WORK/host-exit"
+cat >"$WORK/vireo-wrapper" <<SH
+#!/bin/sh
+"$BIN" "\$@"
+echo \$? >"$HOST_EXIT_FILE"
+SH
+chmod +x "$WORK/vireo-wrapper"
+
+export VIREO_BIN="$WORK/vireo-wrapper" WEBDRIVER_URL="http://127.0.0.1:$PORT" ARTIFACT_DIR="$ART"
 node --test --test-reporter=spec "$HERE/host.e2e.mjs"
