@@ -1,3 +1,5 @@
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isStorageUsable, readStorage, removeStorage, writeStorage } from './safeStorage';
 
@@ -34,4 +36,20 @@ describe('safeStorage', () => {
     });
     expect(isStorageUsable()).toBe(false);
   });
+});
+
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) return sourceFiles(path);
+    return /\.(ts|tsx)$/.test(name) && !/\.test\.(ts|tsx)$/.test(name) ? [path] : [];
+  });
+}
+
+it('is the only module that touches browser storage', () => {
+  const src = join(__dirname, '../..');
+  const direct = sourceFiles(src)
+    .filter((f) => /\b(localStorage|sessionStorage)\b/.test(readFileSync(f, 'utf8')))
+    .map((f) => relative(src, f));
+  expect(direct).toEqual(['utils/dom/safeStorage.ts']);
 });
