@@ -127,52 +127,75 @@ std::int64_t queryInteger(const Query& query, const char* name, std::int64_t min
   return value;
 }
 
-std::string likeEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\' || c == '%' || c == '_') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out;
-}
-
 bool isAlnum(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // The navigation tables searched by text and by position, in reply order.
+// `matches` selects the ids that answer a keyword: ?1 the keyword, ?2 an
+// identifier prefix pattern (GLOB, served by the identifier indexes), ?3 a
+// name phrase for the trigram index, or NULL for keywords too short for it.
 struct NavTable {
   const char* replyKey;
   const char* table;
   const char* latColumn;
   const char* lonColumn;
-  const char* textWhere;  // ?1 keyword, ?2 prefix pattern, ?3 substring pattern
+  const char* matches;
   const char* textOrder;
 };
 
 constexpr std::array<NavTable, 5> kNavTables = {{
     {"airports", "airports", "airport_ref_latitude", "airport_ref_longitude",
-     "airport_identifier LIKE ?2 ESCAPE '\\' OR iata_ata_designator LIKE ?2 ESCAPE '\\'"
-     " OR airport_name LIKE ?3 ESCAPE '\\' OR municipality LIKE ?3 ESCAPE '\\'",
+     "SELECT id FROM airports WHERE airport_identifier GLOB ?2"
+     " UNION SELECT id FROM airports WHERE iata_ata_designator GLOB ?2"
+     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'airport' AND name MATCH ?3",
      "CASE WHEN airport_identifier = ?1 THEN 0 WHEN iata_ata_designator = ?1 THEN 1"
-     " WHEN airport_identifier LIKE ?2 ESCAPE '\\' THEN 2 WHEN iata_ata_designator LIKE ?2 ESCAPE '\\' THEN 3"
-     " ELSE 4 END, airport_identifier"},
+     " WHEN airport_identifier GLOB ?2 THEN 2 WHEN iata_ata_designator GLOB ?2 THEN 3 ELSE 4 END, airport_identifier"},
     {"vors", "vors", "vor_latitude", "vor_longitude",
-     "vor_identifier LIKE ?2 ESCAPE '\\' OR vor_name LIKE ?3 ESCAPE '\\'",
-     "CASE WHEN vor_identifier = ?1 THEN 0 WHEN vor_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
-     " vor_identifier, id"},
+     "SELECT id FROM vors WHERE vor_identifier GLOB ?2"
+     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'vor' AND name MATCH ?3",
+     "CASE WHEN vor_identifier = ?1 THEN 0 WHEN vor_identifier GLOB ?2 THEN 1 ELSE 2 END, vor_identifier, id"},
     {"ndbs", "ndbs", "ndb_latitude", "ndb_longitude",
-     "ndb_identifier LIKE ?2 ESCAPE '\\' OR ndb_name LIKE ?3 ESCAPE '\\'",
-     "CASE WHEN ndb_identifier = ?1 THEN 0 WHEN ndb_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
-     " ndb_identifier, id"},
+     "SELECT id FROM ndbs WHERE ndb_identifier GLOB ?2"
+     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'ndb' AND name MATCH ?3",
+     "CASE WHEN ndb_identifier = ?1 THEN 0 WHEN ndb_identifier GLOB ?2 THEN 1 ELSE 2 END, ndb_identifier, id"},
     {"airways", "airways", "waypoint_latitude", "waypoint_longitude",
-     "route_identifier LIKE ?2 ESCAPE '\\' OR waypoint_identifier = ?1",
+     "SELECT id FROM airways WHERE route_identifier GLOB ?2 UNION SELECT id FROM airways WHERE waypoint_identifier = ?1",
      "CASE WHEN route_identifier = ?1 THEN 0 ELSE 1 END, route_identifier, seqno"},
     {"waypoints", "waypoints", "waypoint_latitude", "waypoint_longitude",
-     "waypoint_identifier LIKE ?2 ESCAPE '\\' OR waypoint_name LIKE ?3 ESCAPE '\\'",
-     "CASE WHEN waypoint_identifier = ?1 THEN 0 WHEN waypoint_identifier LIKE ?2 ESCAPE '\\' THEN 1 ELSE 2 END,"
+     "SELECT id FROM waypoints WHERE waypoint_identifier GLOB ?2"
+     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'waypoint' AND name MATCH ?3",
+     "CASE WHEN waypoint_identifier = ?1 THEN 0 WHEN waypoint_identifier GLOB ?2 THEN 1 ELSE 2 END,"
      " waypoint_identifier, id"},
 }};
+
+// GLOB pattern matching identifiers that start with `text` literally.
+std::string globPrefix(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '*' || c == '?' || c == '[') {
+      out.push_back('[');
+      out.push_back(c);
+      out.push_back(']');
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('*');
+  return out;
+}
+
+// A full-text phrase for the trigram index (which needs three characters).
+DbValue namePhrase(std::string_view text) {
+  if (text.size() < 3) return std::monostate{};
+  std::string out = "\"";
+  for (char c : text) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  out.push_back('"');
+  return out;
+}
 
 std::int64_t nowSecondsOf(std::int64_t ms) { return ms / 1000; }
 
@@ -454,27 +477,22 @@ ApiReply Api::searchText(const Query& query) {
   const std::int64_t page = queryInteger(query, "page", 1, 10000, 1);
   const std::int64_t limit = queryInteger(query, "limit", 1, 100, 20);
 
-  const std::string prefix = likeEscape(keyword) + "%";
-  const std::string contains = "%" + likeEscape(keyword) + "%";
+  const std::string prefix = globPrefix(keyword);
+  const DbValue phrase = namePhrase(keyword);
   auto db = pool_.acquire();
   json data = json::object();
   std::int64_t total = 0;
   for (const auto& table : kNavTables) {
     data[table.replyKey] = json::array();
     if (airportsOnly && std::string_view(table.table) != "airports") continue;
-    auto count = db->prepare(std::string("SELECT count(*) FROM ") + table.table + " WHERE " + table.textWhere);
-    // Not every table's filter uses the substring pattern (?3).
-    const auto bindPatterns = [&](Statement& stmt) {
-      stmt.bind(1, keyword).bind(2, prefix);
-      if (stmt.parameterCount() >= 3) stmt.bind(3, contains);
-    };
-    bindPatterns(count);
+    auto count = db->prepare(std::string("SELECT count(*) FROM (") + table.matches + ")");
+    count.bind(1, keyword).bind(2, prefix);
+    if (count.parameterCount() >= 3) count.bind(3, phrase);
     count.step();
     total += count.getInt(0);
-    auto rows = db->prepare(std::string("SELECT * FROM ") + table.table + " WHERE " + table.textWhere +
-                            " ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
-    bindPatterns(rows);
-    rows.bind(4, limit).bind(5, (page - 1) * limit);
+    auto rows = db->prepare(std::string("SELECT * FROM ") + table.table + " WHERE id IN (" + table.matches +
+                            ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
+    rows.bind(1, keyword).bind(2, prefix).bind(3, phrase).bind(4, limit).bind(5, (page - 1) * limit);
     data[table.replyKey] = allRows(rows);
   }
   data["total"] = total;
@@ -515,10 +533,15 @@ ApiReply Api::searchByLocation(const Query& query) {
     std::vector<std::pair<double, json>> found;
     for (const auto& [west, east] : lonRanges) {
       stmt.bind(1, minLat).bind(2, maxLat).bind(3, west).bind(4, east);
+      int latIndex = -1, lonIndex = -1;
+      for (int i = 0; i < stmt.columnCount(); ++i) {
+        if (stmt.columnName(i) == table.latColumn) latIndex = i;
+        if (stmt.columnName(i) == table.lonColumn) lonIndex = i;
+      }
       while (stmt.step()) {
-        json row = rowObject(stmt);
-        const double distance = geo::distanceNm(lat, lon, row[table.latColumn].get<double>(), row[table.lonColumn].get<double>());
+        const double distance = geo::distanceNm(lat, lon, stmt.getDouble(latIndex), stmt.getDouble(lonIndex));
         if (distance > range) continue;
+        json row = rowObject(stmt);
         row["distance_nm"] = std::round(distance * 100.0) / 100.0;
         found.emplace_back(distance, std::move(row));
       }

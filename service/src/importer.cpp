@@ -139,7 +139,8 @@ struct Importer {
 
   void clear() {
     for (const char* table : {"runways", "frequencies", "vors", "ndbs", "waypoints", "airways", "airacs",
-                              "airports", "airports_geo", "vors_geo", "ndbs_geo", "waypoints_geo", "airways_geo"})
+                              "airports", "airports_geo", "vors_geo", "ndbs_geo", "waypoints_geo", "airways_geo",
+                              "search_names"})
       db.exec(std::string("DELETE FROM ") + table);
   }
 
@@ -316,10 +317,15 @@ struct Importer {
             " waypoint_longitude FROM waypoints");
     db.exec("INSERT INTO airways_geo SELECT id, waypoint_latitude, waypoint_latitude, waypoint_longitude,"
             " waypoint_longitude FROM airways");
+    db.exec("INSERT INTO search_names (kind, ref, name) SELECT 'airport', id, airport_name || ' ' || municipality FROM airports");
+    db.exec("INSERT INTO search_names (kind, ref, name) SELECT 'vor', id, vor_name FROM vors");
+    db.exec("INSERT INTO search_names (kind, ref, name) SELECT 'ndb', id, ndb_name FROM ndbs");
+    db.exec("INSERT INTO search_names (kind, ref, name) SELECT 'waypoint', id, waypoint_name FROM waypoints");
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('navdata_imported_at', ?)")
         .bind(1, std::to_string(now)).run();
+    db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('navdata_version', ?)").bind(1, kNavDataVersion).run();
   }
 };
 

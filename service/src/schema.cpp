@@ -127,6 +127,9 @@ CREATE VIRTUAL TABLE IF NOT EXISTS ndbs_geo USING rtree(id, min_lat, max_lat, mi
 CREATE VIRTUAL TABLE IF NOT EXISTS waypoints_geo USING rtree(id, min_lat, max_lat, min_lon, max_lon);
 CREATE VIRTUAL TABLE IF NOT EXISTS airways_geo USING rtree(id, min_lat, max_lat, min_lon, max_lon);
 
+-- Names of airports (with their town), navaids and waypoints for substring search.
+CREATE VIRTUAL TABLE IF NOT EXISTS search_names USING fts5(kind UNINDEXED, ref UNINDEXED, name, tokenize='trigram');
+
 CREATE TABLE IF NOT EXISTS users (
   id INTEGER PRIMARY KEY,
   username TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -172,8 +175,8 @@ CREATE TABLE IF NOT EXISTS pinboard (
 void createSchema(Database& db) { db.exec(kSchema); }
 
 bool hasNavData(Database& db) {
-  auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'navdata_imported_at'");
-  return stmt.step();
+  auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'navdata_version'");
+  return stmt.step() && stmt.getText(0) == kNavDataVersion;
 }
 
 }  // namespace vireo::service
