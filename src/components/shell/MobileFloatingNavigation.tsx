@@ -25,6 +25,14 @@ interface MobileFloatingNavigationProps {
 
 const COLLAPSED_ATTRIBUTE = 'data-ts-mobile-nav-collapsed';
 
+/** Where the map's own assist tools are portalled into the dock on phones. */
+export const MAP_ASSIST_SLOT_ID = 'ts-mobile-map-assist';
+
+function onMapPage(): boolean {
+  const path = window.location.pathname;
+  return path === '/' || path.includes('/enroute');
+}
+
 /** The floating dock of phone screens, drawn in its own layer on the page body. */
 export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
   const { t } = useTranslation();
@@ -65,6 +73,7 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
               </button>
             </LiquidGlassSurface>
           ) : null}
+          {onMapPage() ? <div id={MAP_ASSIST_SLOT_ID} className="ts-dock-map-assist" /> : null}
         </div>
       ) : null}
       <div className="ts-dock-row">
