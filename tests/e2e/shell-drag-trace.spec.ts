@@ -1,4 +1,4 @@
-import { chromium, expect, test } from '@playwright/test';
+import { expect, test } from '@playwright/test';
 import { startSignedIn } from './shellSession';
 
 /**
@@ -17,8 +17,7 @@ interface TraceEvent {
 
 test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
 
-test('dragging a sheet by touch: frame times, long tasks, layouts per move', async ({ page, browserName }, testInfo) => {
-  test.skip(browserName !== 'chromium');
+test('dragging a sheet by touch: frame times, long tasks, layouts per move', async ({ page }, testInfo) => {
   await startSignedIn(page);
   const dock = page.getByRole('navigation', { name: 'Navigation', exact: true });
   await dock.getByRole('button', { name: 'Dispatch' }).tap({ timeout: 15_000 });
@@ -30,7 +29,8 @@ test('dragging a sheet by touch: frame times, long tasks, layouts per move', asy
   const y = handle.y + handle.height / 2;
 
   const cdp = await page.context().newCDPSession(page);
-  const browser = page.context().browser() ?? (await chromium.launch());
+  const browser = page.context().browser();
+  if (!browser) throw new Error('tracing needs a launched browser');
   await browser.startTracing(page, { categories: ['blink.user_timing', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame'] });
   await page.evaluate(() => performance.mark('drag-start'));
   const moves = 60;
