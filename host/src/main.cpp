@@ -23,8 +23,18 @@ int main(int argc, char** argv) {
       options.automation = true;
     } else if (std::strcmp(argv[i], "--startup-timing") == 0) {
       options.reportStartup = true;
+#ifndef NDEBUG
+    } else if (std::strcmp(argv[i], "--dev-server") == 0) {
+      options.devServer = true;
+#endif
     } else {
-      std::fprintf(stderr, "vireo: unknown option %s (known: --version, --automation, --startup-timing)\n", argv[i]);
+      std::fprintf(stderr, "vireo: unknown option %s (known: --version, --automation, --startup-timing%s)\n", argv[i],
+#ifndef NDEBUG
+                   ", --dev-server"
+#else
+                   ""
+#endif
+      );
       return 2;
     }
   }

@@ -109,6 +109,8 @@ TEST(AppProtocol, RecognisesOnlyTheAppOrigin) {
       {"vireo://other/index.html", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isAppUrl(c.url), c.app) << c.url;
+  EXPECT_TRUE(isOnOrigin("http://127.0.0.1:3515/index.html", kDevServerOrigin));
+  EXPECT_FALSE(isOnOrigin("http://127.0.0.1:35150/index.html", kDevServerOrigin));
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ std::string sniff(std::span<const std::byte> content) {
 
 }  // namespace
 
-bool isAppUrl(std::string_view url) {
-  return url.size() > kOrigin.size() && url.starts_with(kOrigin) && url[kOrigin.size()] == '/';
+bool isOnOrigin(std::string_view url, std::string_view origin) {
+  return url.size() > origin.size() && url.starts_with(origin) && url[origin.size()] == '/';
 }
+
+bool isAppUrl(std::string_view url) { return isOnOrigin(url, kOrigin); }
 
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;

@@ -16,6 +16,12 @@ inline constexpr std::string_view kScheme = "vireo";
 inline constexpr std::string_view kOrigin = "vireo://app";
 inline constexpr std::string_view kStartPage = "vireo://app/index.html";
 
+// Development builds can load the pages from the interface's development
+// server instead; release builds never do.
+inline constexpr std::string_view kDevServerOrigin = "http://127.0.0.1:3515";
+
+// Whether a URL is a page address of the given origin ("scheme://host[:port]").
+bool isOnOrigin(std::string_view url, std::string_view origin);
 // Whether a URL belongs to the app's own origin.
 bool isAppUrl(std::string_view url);
 

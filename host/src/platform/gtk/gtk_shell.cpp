@@ -21,6 +21,7 @@ struct GtkShell::State {
   const AppContext* context = nullptr;
   bridge::CommandRouter* router = nullptr;
   std::string token;
+  std::string pageOrigin;  // where the app's pages come from
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool running = false;
@@ -91,7 +92,7 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
 gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* state = static_cast<State*>(data);
   const char* pageUri = webkit_web_view_get_uri(state->view);
-  if (!pageUri || !protocol::isAppUrl(pageUri)) {
+  if (!pageUri || !protocol::isOnOrigin(pageUri, state->pageOrigin)) {
     webkit_script_message_reply_return_error_message(reply, "the command bridge serves only the app's own pages");
     return TRUE;
   }
@@ -140,7 +141,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (protocol::isAppUrl(uri) || hasScheme(uri, "about") || hasScheme(uri, "blob") || hasScheme(uri, "data")) return FALSE;
+  if (protocol::isOnOrigin(uri, state->pageOrigin) || hasScheme(uri, "about") || hasScheme(uri, "blob") || hasScheme(uri, "data"))
+    return FALSE;
   webkit_policy_decision_ignore(decision);
   const auto kind = webkit_navigation_action_get_navigation_type(action);
   const bool byUser = webkit_navigation_action_is_user_gesture(action) || kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
@@ -212,10 +214,12 @@ void setIconFromStore(GtkWindow* window, const store::AssetStore& assets) {
   g_object_unref(loader);
 }
 
-void addUserScript(WebKitUserContentManager* content, const std::string& source) {
-  static const gchar* const kAppPages[] = {"vireo://app/*", nullptr};
+// Adds a script that runs before the page's own, on the app's pages only.
+void addUserScript(WebKitUserContentManager* content, const std::string& source, const std::string& pageOrigin) {
+  const std::string pages = pageOrigin + "/*";
+  const gchar* const allowed[] = {pages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAppPages, nullptr);
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
@@ -233,6 +237,7 @@ int GtkShell::run(const AppContext& context, bridge::CommandRouter& router) {
   s.context = &context;
   s.router = &router;
   s.token = randomToken();
+  s.pageOrigin = std::string(s.options.devServer ? protocol::kDevServerOrigin : protocol::kOrigin);
   const WindowConfig& config = context.config.windows.front();
 
   gchar* dataDir = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
@@ -255,8 +260,8 @@ int GtkShell::run(const AppContext& context, bridge::CommandRouter& router) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  addUserScript(content, bridge::bridgeScript(s.token));
-  addUserScript(content, std::string(bridge::linkInterceptionScript()));
+  addUserScript(content, bridge::bridgeScript(s.token), s.pageOrigin);
+  addUserScript(content, std::string(bridge::linkInterceptionScript()), s.pageOrigin);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vireo", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::vireo", G_CALLBACK(onScriptMessage), &s);
 
@@ -292,7 +297,7 @@ int GtkShell::run(const AppContext& context, bridge::CommandRouter& router) {
   gtk_widget_show_all(s.window);
   gtk_widget_grab_focus(GTK_WIDGET(s.view));
 
-  const std::string start = std::string(protocol::kOrigin) + "/" + config.page;
+  const std::string start = s.pageOrigin + "/" + config.page;
   webkit_web_view_load_uri(s.view, start.c_str());
   s.running = true;
   gtk_main();

@@ -10,6 +10,8 @@ namespace vireo {
 struct ShellOptions {
   // Lets a WebDriver session drive the window (used by the desktop tests).
   bool automation = false;
+  // Loads the pages from the interface's development server (development builds only).
+  bool devServer = false;
   // Writes the time from process start to the first painted frame to stderr.
   bool reportStartup = false;
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
