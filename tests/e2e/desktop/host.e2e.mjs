@@ -76,6 +76,9 @@ describe('desktop host', () => {
       "const done = arguments[0]; fetch('/no/such/page').then(async (r) => done([r.status, r.headers.get('content-type'), (await r.text()).includes('boot-splash')]), (e) => done(String(e)));",
     );
     assert.deepEqual(fallback, [200, 'text/html', true]);
+    // The app's origin keeps storage like any secure origin.
+    assert.equal(await run("localStorage.setItem('e2e:probe:v1', 'kept'); return localStorage.getItem('e2e:probe:v1')"), 'kept');
+    assert.equal(await run('return window.isSecureContext && typeof indexedDB.open'), 'function');
   });
 
   it('offers the command bridge and refuses commands outside the capability set', async () => {
