@@ -17,6 +17,11 @@ cleanup() {
 trap cleanup EXIT
 
 [[ "$("$BIN" --version)" == "Vireo 1.7.2" ]] || { echo "FAIL: --version printed '$("$BIN" --version)'"; exit 1; }
+# Without a display the application cannot run: status 101 and a one-line reason.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" 2>"$WORK/no-display.err" || status=$?
+[[ $status == 101 ]] && grep -q "failed to run" "$WORK/no-display.err" ||
+  { echo "FAIL: without a display the host ended with $status: $(cat "$WORK/no-display.err")"; exit 1; }
 
 # Private display, large enough for the 1900 x 1400 window.
 exec 9>"$WORK/display"
