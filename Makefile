@@ -62,6 +62,7 @@ test-desktop: native
 
 bench: native
 	@for b in build/release/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@host/bench/startup.sh build/release/host/vireo
 
 # The Linux installer, signed with the update key, and its release manifest,
 # written to build/updates/ (see scripts/release.sh for the settings).
