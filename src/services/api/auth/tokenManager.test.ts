@@ -312,6 +312,39 @@ describe('storage between windows and the bootstrap', () => {
     expect(sent[0].headers.get('Authorization')).toBe('Bearer r-other');
   });
 
+  it('follows a sign-out in another window instead of writing the session back', () => {
+    const ended = vi.fn();
+    manager.init();
+    manager.setSessionEndedHandler(ended);
+    manager.setTokens(fakeJwt({ exp: expAt(T0 + HOUR) }), 'r1');
+    for (const key of Object.values(TOKEN_STORAGE_KEYS)) localStorage.removeItem(key);
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(manager.getAccessToken()).toBeNull();
+    expect(stored()).toEqual({ accessToken: null, refreshToken: null, expiresAt: null });
+    expect(ended).toHaveBeenCalledTimes(1);
+  });
+
+  it('writes a session held in memory to storage that never had it', () => {
+    let writable = false;
+    const memory = new Map<string, string>();
+    const late = new TokenManager({
+      storage: {
+        read: (k) => memory.get(k) ?? null,
+        write: (k, v) => void memory.set(k, v),
+        remove: (k) => void memory.delete(k),
+        probe: () => writable,
+      },
+    });
+    late.setTokens(fakeJwt({ exp: expAt(T0 + HOUR) }), 'r1');
+    expect(memory.size).toBe(0);
+    writable = true;
+    late.storageWritable = null;
+    late.hydrateFromStorage();
+    expect(memory.get(TOKEN_STORAGE_KEYS.refreshToken)).toBe('r1');
+    expect(late.getAccessToken()).not.toBeNull();
+    late.dispose();
+  });
+
   it('keeps its own newer token and writes it back over an older stored one', () => {
     const mine = fakeJwt({ exp: expAt(T0 + 2 * HOUR), n: 1 });
     manager.setTokens(mine, 'r1');

@@ -91,6 +91,8 @@ export class TokenManager {
 
   private readonly deps: TokenManagerDeps;
   private initialised = false;
+  /** The held session has been written to storage (so its absence there means a sign-out). */
+  private persistedSession = false;
   private sessionEndedHandler: (() => void) | null = null;
   private readonly onVisibilityChange = () => {
     if (document.visibilityState === 'visible') this.resumeInForeground();
@@ -161,6 +163,7 @@ export class TokenManager {
 
   clear(): void {
     this.sessionEpoch.invalidate();
+    this.persistedSession = false;
     this.accessToken = null;
     this.refreshToken = null;
     this.expiresAt = null;
@@ -189,8 +192,11 @@ export class TokenManager {
     const { storage } = this.deps;
     const storedAccess = storage.read(TOKEN_STORAGE_KEYS.accessToken);
     if (!storedAccess) {
-      if (this.accessToken) this.persist();
-      else this.deps.clearUserId();
+      if (!this.accessToken) this.deps.clearUserId();
+      // Our tokens were stored and are gone: another window signed out. Follow it
+      // rather than writing the session back.
+      else if (this.persistedSession) this.endSession(true);
+      else this.persist();
       return;
     }
     const storedExpiresAt = parseStoredExpiry(storage.read(TOKEN_STORAGE_KEYS.expiresAt));
@@ -201,6 +207,7 @@ export class TokenManager {
       return;
     }
     this.accessToken = storedAccess;
+    this.persistedSession = true;
     this.refreshToken = storage.read(TOKEN_STORAGE_KEYS.refreshToken) || null;
     this.expiresAt = storedExpiresAt;
     this.deps.restoreUserId(storedAccess);
@@ -307,6 +314,7 @@ export class TokenManager {
 
   private persist(): void {
     if (!this.isStorageWritable()) return;
+    this.persistedSession = this.accessToken !== null;
     const { storage } = this.deps;
     if (this.accessToken) storage.write(TOKEN_STORAGE_KEYS.accessToken, this.accessToken);
     else storage.remove(TOKEN_STORAGE_KEYS.accessToken);
