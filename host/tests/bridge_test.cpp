@@ -55,8 +55,7 @@ TEST_F(BridgeTest, CommandsSettleAsTheirFacilityDecides) {
       {"plugin:app|remove_listener", {{"event", "back-button"}, {"channelId", 7}}, Json(nullptr), ""},
       {"plugin:app|remove_listener", {{"event", "back-button"}}, std::nullopt, "'channelId'"},
       {"plugin:resources|close", {{"rid", 4}}, std::nullopt, "no open resource"},
-      {"plugin:updater|check", Json::object(), std::nullopt, "not available"},
-      {"plugin:updater|download_and_install", {{"rid", 1}, {"onEvent", {{"__channel", 3}}}}, std::nullopt, "not available"},
+      {"plugin:updater|download_and_install", {{"rid", 1}, {"onEvent", {{"__channel", 3}}}}, std::nullopt, "no update"},
       // Outside the capability set, including names the page might try.
       {"plugin:fs|read_text_file", {{"path", "/etc/passwd"}}, std::nullopt, "not allowed"},
       {"plugin:shell|execute", {{"program", "sh"}}, std::nullopt, "not allowed"},

@@ -24,7 +24,7 @@ AppConfig appConfig() {
                                .height = 1400,
                                .resizable = true,
                                .decorations = true}},
-      .updater = {.endpoint = VIREO_UPDATE_ENDPOINT, .publicKey = VIREO_UPDATE_PUBLIC_KEY},
+      .updater = {.endpoint = VIREO_UPDATE_ENDPOINT, .publicKey = VIREO_UPDATE_PUBLIC_KEY, .currentVersion = VIREO_VERSION},
   };
 }
 

@@ -25,8 +25,7 @@ std::string resolveEndpoint(const std::string& configured) {
   return override && *override ? std::string(override) : configured;
 }
 
-Updater::Updater(UpdaterSettings settings, std::function<void()> onInstallerStarted)
-    : settings_(std::move(settings)), onInstallerStarted_(std::move(onInstallerStarted)) {
+Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {
   if (settings_.publicKey.empty()) {
     keyError_ = "no update public key is configured";
     return;
@@ -38,7 +37,7 @@ Updater::Updater(UpdaterSettings settings, std::function<void()> onInstallerStar
   }
 }
 
-nlohmann::json Updater::check(const std::vector<std::pair<std::string, std::string>>& headers) {
+std::optional<ReleaseManifest> Updater::check(const Headers& headers) const {
   auto current = SemVer::parse(settings_.currentVersion);
   if (!current) throw UpdaterError("the running version is not a semantic version: " + settings_.currentVersion);
   if (settings_.endpoint.empty()) throw UpdaterError("no update endpoint is configured");
@@ -55,20 +54,19 @@ nlohmann::json Updater::check(const std::vector<std::pair<std::string, std::stri
   ReleaseManifest manifest = parseManifest(
       std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()),
       settings_.targetKeys);
-  if (!(manifest.version > *current)) return nullptr;
+  if (!(manifest.version > *current)) return std::nullopt;
+  return manifest;
+}
 
-  nlohmann::json description = {
+nlohmann::json Updater::describe(const ReleaseManifest& release, std::uint64_t rid) const {
+  return {
+      {"rid", rid},
       {"currentVersion", settings_.currentVersion},
-      {"version", manifest.versionText},
-      {"date", manifest.pubDate ? nlohmann::json(*manifest.pubDate) : nlohmann::json(nullptr)},
-      {"body", manifest.notes ? nlohmann::json(*manifest.notes) : nlohmann::json(nullptr)},
-      {"rawJson", manifest.raw},
+      {"version", release.versionText},
+      {"date", release.pubDate ? nlohmann::json(*release.pubDate) : nlohmann::json(nullptr)},
+      {"body", release.notes ? nlohmann::json(*release.notes) : nlohmann::json(nullptr)},
+      {"rawJson", release.raw},
   };
-  std::lock_guard lock(mutex_);
-  const std::int64_t rid = nextRid_++;
-  description["rid"] = rid;
-  pending_.emplace(rid, std::move(manifest));
-  return description;
 }
 
 void Updater::verifyInstaller(std::span<const std::uint8_t> installer, const std::string& signatureBase64,
@@ -84,16 +82,8 @@ void Updater::verifyInstaller(std::span<const std::uint8_t> installer, const std
   }
 }
 
-ReleaseManifest Updater::pending(std::int64_t rid) {
-  std::lock_guard lock(mutex_);
-  auto it = pending_.find(rid);
-  if (it == pending_.end()) throw UpdaterError("no update with resource id " + std::to_string(rid));
-  return it->second;
-}
-
-std::vector<std::uint8_t> Updater::downloadVerified(std::int64_t rid, const ProgressSink& onEvent,
-                                                    const std::vector<std::pair<std::string, std::string>>& headers) {
-  const ReleaseManifest manifest = pending(rid);
+std::vector<std::uint8_t> Updater::downloadVerified(const ReleaseManifest& release, const ProgressSink& onEvent,
+                                                    const Headers& headers) const {
   // Refuse before downloading when no key can verify the result.
   if (!key_) throw UpdaterError(keyError_);
 
@@ -110,36 +100,24 @@ std::vector<std::uint8_t> Updater::downloadVerified(std::int64_t rid, const Prog
   };
   if (onEvent) options.onChunk = [&](std::size_t n) { onEvent({{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); };
 
-  FetchResult response = httpGet(manifest.url, options);
+  FetchResult response = httpGet(release.url, options);
   if (response.status < 200 || response.status >= 300)
     throw UpdaterError("Download request failed with status: " + std::to_string(response.status));
   if (onEvent) {
     if (!started) onEvent({{"event", "Started"}, {"data", {{"contentLength", 0}}}});
     onEvent({{"event", "Finished"}});
   }
-  verifyInstaller(response.body, manifest.signature, manifest.versionText);
+  verifyInstaller(response.body, release.signature, release.versionText);
   return std::move(response.body);
 }
 
-void Updater::install(std::int64_t rid, std::span<const std::uint8_t> verifiedInstaller) {
-  const ReleaseManifest manifest = pending(rid);
+void Updater::install(const ReleaseManifest& release, std::span<const std::uint8_t> verifiedInstaller) const {
   const std::filesystem::path path =
-      writeInstaller(verifiedInstaller, installerFileName(manifest.url, "vireo-installer"));
+      writeInstaller(verifiedInstaller, installerFileName(release.url, "vireo-installer"));
   std::vector<std::string> command = settings_.launcher;
   command.push_back(path.string());
   command.insert(command.end(), settings_.installerArgs.begin(), settings_.installerArgs.end());
   startDetached(command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
-  {
-    std::lock_guard lock(mutex_);
-    pending_.erase(rid);
-  }
-  if (onInstallerStarted_) onInstallerStarted_();
-}
-
-void Updater::downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
-                                 const std::vector<std::pair<std::string, std::string>>& headers) {
-  const std::vector<std::uint8_t> installer = downloadVerified(rid, onEvent, headers);
-  install(rid, installer);
 }
 
 }  // namespace vireo::updater

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,47 +36,44 @@ struct UpdaterSettings {
 // {"event":"Progress","data":{"chunkLength":n}} or {"event":"Finished"}.
 using ProgressSink = std::function<void(const nlohmann::json& event)>;
 
-// The updater facility behind the two host commands. check() and
-// downloadAndInstall() block on the network; call them off the UI thread.
-// Safe to use from several threads.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The updater facility behind the host's update commands. check() and
+// downloadVerified() block on the network: call them off the UI thread.
+// The object is immutable after construction and safe to share.
 class Updater {
  public:
-  // `onInstallerStarted` ends the host (status 0) once the installer runs.
-  Updater(UpdaterSettings settings, std::function<void()> onInstallerStarted);
+  explicit Updater(UpdaterSettings settings);
 
-  // null when no newer release is published, else the update description
-  // {rid, currentVersion, version, date, body, rawJson}. Throws UpdaterError.
-  nlohmann::json check(const std::vector<std::pair<std::string, std::string>>& headers = {});
+  // The published release when it is newer than the running version, else
+  // nullopt. Throws UpdaterError.
+  std::optional<ReleaseManifest> check(const Headers& headers = {}) const;
 
-  // Downloads the installer of update `rid` and verifies its signature;
-  // returns the verified bytes. Throws UpdaterError.
-  std::vector<std::uint8_t> downloadVerified(std::int64_t rid, const ProgressSink& onEvent,
-                                             const std::vector<std::pair<std::string, std::string>>& headers = {});
+  // The update description the page receives: {rid, currentVersion, version,
+  // date, body, rawJson}.
+  nlohmann::json describe(const ReleaseManifest& release, std::uint64_t rid) const;
 
-  // Writes verified installer bytes of update `rid` to a fresh temporary
-  // folder, starts the installer and calls onInstallerStarted.
-  void install(std::int64_t rid, std::span<const std::uint8_t> verifiedInstaller);
+  // Downloads the release's installer and verifies its signature; returns
+  // the verified bytes. Throws UpdaterError.
+  std::vector<std::uint8_t> downloadVerified(const ReleaseManifest& release, const ProgressSink& onEvent,
+                                             const Headers& headers = {}) const;
 
-  // downloadVerified, then install. Throws UpdaterError; nothing is written
-  // or started on failure.
-  void downloadAndInstall(std::int64_t rid, const ProgressSink& onEvent,
-                          const std::vector<std::pair<std::string, std::string>>& headers = {});
+  // Writes verified installer bytes to a fresh temporary folder and starts
+  // the installer with the update arguments; the caller then ends the host.
+  // Throws UpdaterError with the system's reason.
+  void install(const ReleaseManifest& release, std::span<const std::uint8_t> verifiedInstaller) const;
 
   // The verification step alone: throws unless `signatureBase64` is a valid
   // signature of `installer` for `version` by the configured key.
   void verifyInstaller(std::span<const std::uint8_t> installer, const std::string& signatureBase64,
                        const std::string& version) const;
 
- private:
-  ReleaseManifest pending(std::int64_t rid);
+  const UpdaterSettings& settings() const { return settings_; }
 
+ private:
   UpdaterSettings settings_;
-  std::function<void()> onInstallerStarted_;
   std::optional<MinisignPublicKey> key_;
   std::string keyError_;
-  std::mutex mutex_;
-  std::int64_t nextRid_ = 1;
-  std::map<std::int64_t, ReleaseManifest> pending_;
 };
 
 // The manifest address to use: the environment variable VIREO_UPDATE_ENDPOINT

@@ -85,11 +85,11 @@ double maxRssMiB() {
 }
 
 void BM_CheckDownloadVerify20MB(benchmark::State& state) {
-  Updater updater(release().settings(), nullptr);
+  Updater updater(release().settings());
   const double before = maxRssMiB();
   for (auto _ : state) {
-    const auto rid = updater.check()["rid"].get<std::int64_t>();
-    benchmark::DoNotOptimize(updater.downloadVerified(rid, nullptr));
+    const auto found = updater.check();
+    benchmark::DoNotOptimize(updater.downloadVerified(*found, nullptr));
   }
   state.counters["maxrss_MiB"] = maxRssMiB();
   state.counters["rss_growth_MiB"] = maxRssMiB() - before;
@@ -98,7 +98,7 @@ void BM_CheckDownloadVerify20MB(benchmark::State& state) {
 BENCHMARK(BM_CheckDownloadVerify20MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Verify20MB(benchmark::State& state) {
-  Updater updater(release().settings(), nullptr);
+  Updater updater(release().settings());
   const std::string bytes = test::readFile(release().dir.path() / "vireo.run");
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   for (auto _ : state) updater.verifyInstaller(data, release().signature, "1.7.3");

@@ -35,7 +35,7 @@ class SignatureFixture : public testing::Test {
     s.publicKey = release_.publicKeySetting();
     s.currentVersion = "1.7.2";
     s.requireSignedVersion = requireSignedVersion;
-    return Updater(s, nullptr);
+    return Updater(s);
   }
   static std::span<const std::uint8_t> bytes(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -121,7 +121,7 @@ TEST(MinisignKeySetting, MissingOrBrokenKeyRefusesEveryInstaller) {
   for (const char* key : {"", "bm90IGEga2V5", "%%%"}) {
     UpdaterSettings s;
     s.publicKey = key;
-    Updater u(s, nullptr);
+    Updater u(s);
     EXPECT_THROW(u.verifyInstaller({}, "", "1.7.3"), UpdaterError) << key;
   }
 }

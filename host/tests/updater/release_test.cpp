@@ -36,7 +36,7 @@ TEST(ReleaseStep, SignedInstallerAndManifestRoundTripThroughTheHost) {
 
   UpdaterSettings settings;
   settings.publicKey = test::base64(test::readFile(keys / "update.pub"));
-  Updater updater(settings, nullptr);
+  Updater updater(settings);
   const std::string installer = test::readFile(out / name);
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(installer.data()), installer.size());
   EXPECT_NO_THROW(updater.verifyInstaller(bytes, manifest.signature, manifest.versionText));

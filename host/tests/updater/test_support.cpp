@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -60,8 +62,13 @@ void run(const std::vector<std::string>& argv) {
   std::vector<char*> raw;
   for (auto& s : copy) raw.push_back(s.data());
   raw.push_back(nullptr);
+  // The tools' chatter (minisign prints its key ids) stays out of the test output.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, raw[0], nullptr, nullptr, raw.data(), environ);
+  int error = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(error, 0) << "could not start " << argv[0] << ": " << std::strerror(error);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
