@@ -13,7 +13,7 @@ APT_PACKAGES=(
   emscripten nodejs npm
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
   libpng-dev libfreetype-dev fonts-open-sans fonts-noto-core
-  wrk hyperfine minisign brotli
+  wrk hyperfine minisign brotli python3
   clang libclang-rt-dev
 )
 
