@@ -1,0 +1,65 @@
+#pragma once
+// Everything the served map style refers to, generated on demand and cached.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "elevation.hpp"
+#include "glyphs.hpp"
+#include "navdata.hpp"
+#include "style.hpp"
+#include "tile_cache.hpp"
+#include "tiles.hpp"
+#include "world.hpp"
+
+namespace vireo::map {
+
+struct MapSettings {
+  std::filesystem::path atlasDir;      // the world-atlas package (TopoJSON)
+  std::filesystem::path glyphDir;      // output of the glyph tool
+  std::filesystem::path airspaceFile;  // demo airspace outlines
+  std::string publicBaseUrl;           // empty: taken from the request's Host header
+  std::size_t cacheBytes = 256u << 20;
+  unsigned maxConcurrentGenerations = 2;
+};
+
+// Built-in defaults for a source checkout (paths resolved at build time).
+MapSettings defaultMapSettings();
+
+class MapService {
+ public:
+  MapService(const MapSettings& settings, std::shared_ptr<const NavDataSource> nav);
+
+  nlohmann::json style(const ResourceUrls& urls) const { return buildStyle(urls); }
+  nlohmann::json demTileJson(const ResourceUrls& urls) const { return buildDemTileJson(urls); }
+
+  // nullopt: unknown set, font, range or a tile address outside the served range.
+  std::optional<TileCache::Blob> vectorTile(const std::string& set, const TileId& tile);
+  std::optional<TileCache::Blob> demTile(const TileId& tile);        // 512 px Terrarium
+  std::optional<TileCache::Blob> terrariumTile(const TileId& tile);  // 256 px Terrarium
+  std::optional<TileCache::Blob> reliefTile(const TileId& tile);
+  std::optional<TileCache::Blob> imageryTile(const TileId& tile);
+  std::optional<TileCache::Blob> glyphs(const std::string& fontstack, const std::string& range);
+  // name: sprite.json, sprite.png, sprite@2x.json, sprite@2x.png
+  std::optional<TileCache::Blob> sprite(const std::string& name);
+
+  const ElevationModel& elevation() const { return *elevation_; }
+  TileCache::Stats cacheStats() const { return cache_.stats(); }
+  const MapSettings& settings() const { return settings_; }
+
+ private:
+  std::optional<TileCache::Blob> raster(const std::string& kind, const TileId& tile, int maxZoom,
+                                        const std::function<std::string()>& render);
+  MapSettings settings_;
+  std::shared_ptr<const NavDataSource> nav_;
+  std::unique_ptr<WorldBasemap> world_;
+  std::vector<AirspaceFeature> airspaces_;
+  std::unique_ptr<ElevationModel> elevation_;
+  std::unique_ptr<TileGenerator> generator_;
+  GlyphStore glyphStore_;
+  TileCache cache_;
+};
+
+}  // namespace vireo::map

@@ -1,0 +1,117 @@
+#include "routes.hpp"
+
+#include <httplib.h>
+
+#include <regex>
+
+namespace vireo::map {
+namespace {
+
+constexpr const char* kCacheForever = "public, max-age=604800, immutable";
+constexpr const char* kCacheDay = "public, max-age=86400";
+
+void allowAnyOrigin(httplib::Response& res) {
+  if (!res.has_header("Access-Control-Allow-Origin")) res.set_header("Access-Control-Allow-Origin", "*");
+}
+
+void sendError(httplib::Response& res, int status, const std::string& message) {
+  res.status = status;
+  allowAnyOrigin(res);
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(nlohmann::json{{"code", status}, {"message", message}, {"data", nullptr}}.dump(), "application/json");
+}
+
+void sendBlob(httplib::Response& res, const std::optional<TileCache::Blob>& blob, const char* type,
+              const char* cache, const std::string& notFound) {
+  if (!blob) return sendError(res, 404, notFound);
+  allowAnyOrigin(res);
+  res.set_header("Cache-Control", cache);
+  res.set_content(**blob, type);
+}
+
+std::optional<TileId> tileFrom(const httplib::Request& req, int zi, int xi, int yi) {
+  const auto z = parseTileNumber(req.matches[static_cast<std::size_t>(zi)]);
+  const auto x = parseTileNumber(req.matches[static_cast<std::size_t>(xi)]);
+  const auto y = parseTileNumber(req.matches[static_cast<std::size_t>(yi)]);
+  if (!z || !x || !y) return std::nullopt;
+  return TileId{*z, *x, *y};
+}
+
+template <typename F>
+void guarded(httplib::Response& res, F&& body) {
+  try {
+    body();
+  } catch (const std::exception&) {
+    sendError(res, 500, "Map resource could not be generated");
+  }
+}
+
+}  // namespace
+
+std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHeader) {
+  if (!settings.publicBaseUrl.empty()) return settings.publicBaseUrl;
+  static const std::regex plainHost(R"(^([A-Za-z0-9.-]{1,253}|\[[0-9A-Fa-f:.]{2,45}\])(:[0-9]{1,5})?$)");
+  if (std::regex_match(hostHeader, plainHost)) return "http://" + hostHeader;
+  return "http://127.0.0.1:6590";
+}
+
+void registerRoutes(httplib::Server& server, MapService& service, Authorizer authorize) {
+  server.Get("/vireo-api/map/maplibre", [&service, authorize](const httplib::Request& req, httplib::Response& res) {
+    if (!authorize(req, res)) return;
+    guarded(res, [&] {
+      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(nlohmann::json{{"code", 0}, {"message", "success"}, {"data", service.style(urls)}}.dump(),
+                      "application/json");
+    });
+  });
+
+  server.Get(R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)", [&service](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      const auto tile = tileFrom(req, 2, 3, 4);
+      const auto blob = tile ? service.vectorTile(req.matches[1], *tile) : std::nullopt;
+      sendBlob(res, blob, "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
+    });
+  });
+
+  server.Get(R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)", [&service](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      sendBlob(res, service.glyphs(req.matches[1], req.matches[2]), "application/x-protobuf", kCacheForever,
+               "Unknown font stack or glyph range");
+    });
+  });
+
+  server.Get(R"(/map-data/sprite/([^/]+))", [&service](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      const std::string name = req.matches[1];
+      sendBlob(res, service.sprite(name), name.ends_with(".png") ? "image/png" : "application/json", kCacheDay,
+               "Unknown sprite");
+    });
+  });
+
+  server.Get("/map-data/terrain/dem.json", [&service](const httplib::Request& req, httplib::Response& res) {
+    guarded(res, [&] {
+      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      allowAnyOrigin(res);
+      res.set_header("Cache-Control", kCacheDay);
+      res.set_content(service.demTileJson(urls).dump(), "application/json");
+    });
+  });
+
+  auto rasterRoute = [&server, &service](const std::string& pattern, bool yBeforeX,
+                                         std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&)) {
+    server.Get(pattern, [&service, yBeforeX, fetch](const httplib::Request& req, httplib::Response& res) {
+      guarded(res, [&] {
+        const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
+        const auto blob = tile ? (service.*fetch)(*tile) : std::nullopt;
+        sendBlob(res, blob, "image/png", kCacheDay, "Tile out of range");
+      });
+    });
+  };
+  rasterRoute(R"(/map-data/terrain/dem/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::demTile);
+  rasterRoute(R"(/map-data/terrain/terrarium/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::terrariumTile);
+  rasterRoute(R"(/map-data/raster/relief/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::reliefTile);
+  rasterRoute(R"(/map-data/imagery/tile/(\d+)/(\d+)/(\d+))", true, &MapService::imageryTile);
+}
+
+}  // namespace vireo::map

@@ -1,0 +1,25 @@
+#pragma once
+// HTTP routes of the map resources. The style sits behind the backend's bearer check
+// (`authorize` writes the refusal and returns false); tiles, glyphs, sprite, terrain and
+// imagery are public, as map clients fetch them without credentials.
+#include <functional>
+
+#include "map_service.hpp"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace vireo::map {
+
+using Authorizer = std::function<bool(const httplib::Request&, httplib::Response&)>;
+
+void registerRoutes(httplib::Server& server, MapService& service, Authorizer authorize);
+
+// scheme://host[:port] for the style's addresses: the configured one, else the request's
+// Host header when it is a plain host name or address with an optional port.
+std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHeader);
+
+}  // namespace vireo::map

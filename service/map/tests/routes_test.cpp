@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "nav_fixture.hpp"
+#include "png.hpp"
+#include "routes.hpp"
+
+namespace vireo::map {
+namespace {
+
+class MapRoutes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new httplib::Server;
+    registerRoutes(*server_, testing::sharedService(), [](const httplib::Request& req, httplib::Response& res) {
+      if (req.get_header_value("Authorization") == "Bearer good") return true;
+      res.status = 401;
+      res.set_content(R"({"code":401,"message":"Sign in required","data":null})", "application/json");
+      return false;
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = new std::thread([] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  static void TearDownTestSuite() {
+    server_->stop();
+    thread_->join();
+    delete thread_;
+    delete server_;
+  }
+  static httplib::Result get(const std::string& path, httplib::Headers headers = {}) {
+    httplib::Client client("127.0.0.1", port_);
+    return client.Get(path.c_str(), headers);
+  }
+  static inline httplib::Server* server_ = nullptr;
+  static inline std::thread* thread_ = nullptr;
+  static inline int port_ = 0;
+};
+
+TEST_F(MapRoutes, StyleNeedsABearerTokenAndPointsAtThisService) {
+  auto refused = get("/vireo-api/map/maplibre");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+
+  auto res = get("/vireo-api/map/maplibre", {{"Authorization", "Bearer good"}});
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  const auto body = nlohmann::json::parse(res->body);
+  EXPECT_EQ(body["code"], 0);
+  const auto& style = body["data"];
+  EXPECT_EQ(style["version"], 8);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port_) + "/";
+  EXPECT_EQ(style["glyphs"].get<std::string>().rfind(base, 0), 0u);
+  EXPECT_EQ(style["sources"]["enroute"]["tiles"][0].get<std::string>().rfind(base, 0), 0u);
+  EXPECT_EQ(style["sources"]["dem"]["url"].get<std::string>().rfind(base, 0), 0u);
+}
+
+TEST_F(MapRoutes, ServeResourcesWithoutCredentialsAndRefuseBadAddresses) {
+  const struct {
+    const char* path;
+    int status;
+    const char* type;
+  } cases[] = {
+      {"/map-data/tiles/basemap/0/0/0.pbf", 200, "application/x-protobuf"},
+      {"/map-data/tiles/enroute/7/107/52.pbf", 200, "application/x-protobuf"},
+      {"/map-data/tiles/basemap/13/0/0.pbf", 404, nullptr},
+      {"/map-data/tiles/enroute/5/40/0.pbf", 404, nullptr},
+      {"/map-data/tiles/roads/5/0/0.pbf", 404, nullptr},
+      {"/map-data/tiles/basemap/99999999/0/0.pbf", 404, nullptr},
+      {"/map-data/fonts/Open%20Sans%20Regular,Arial%20Unicode%20MS%20Regular/0-255.pbf", 200, "application/x-protobuf"},
+      {"/map-data/fonts/Comic%20Sans/0-255.pbf", 404, nullptr},
+      {"/map-data/fonts/Open%20Sans%20Regular/0-256.pbf", 404, nullptr},
+      {"/map-data/fonts/%2E%2E/0-255.pbf", 404, nullptr},
+      {"/map-data/sprite/sprite.json", 200, "application/json"},
+      {"/map-data/sprite/sprite@2x.png", 200, "image/png"},
+      {"/map-data/sprite/sprite@3x.png", 404, nullptr},
+      {"/map-data/terrain/dem.json", 200, "application/json"},
+      {"/map-data/terrain/dem/0/0/0.png", 200, "image/png"},
+      {"/map-data/terrain/terrarium/9/426/209.png", 200, "image/png"},
+      {"/map-data/terrain/terrarium/9/512/0.png", 404, nullptr},
+      {"/map-data/raster/relief/2/3/1.png", 200, "image/png"},
+      {"/map-data/imagery/tile/3/2/6", 200, "image/png"},
+      {"/map-data/imagery/tile/3/9/1", 404, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto res = get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*") << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(res->get_header_value("Content-Type"), c.type) << c.path;
+      EXPECT_NE(res->get_header_value("Cache-Control").find("max-age="), std::string::npos) << c.path;
+      EXPECT_FALSE(res->body.empty()) << c.path;
+    } else {
+      const auto body = nlohmann::json::parse(res->body);
+      EXPECT_EQ(body["code"], c.status) << c.path;
+      EXPECT_TRUE(body["data"].is_null()) << c.path;
+    }
+  }
+}
+
+TEST_F(MapRoutes, ImageryAddressesPutYBeforeX) {
+  // z/y/x = 3/2/6 is the tile at x 6, y 2 (eastern Asia), not x 2, y 6.
+  auto res = get("/map-data/imagery/tile/3/2/6");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body, **testing::sharedService().imageryTile({3, 6, 2}));
+}
+
+TEST(PublicBaseUrl, UsesTheSettingElsePlainHostHeaders) {
+  MapSettings configured;
+  configured.publicBaseUrl = "https://maps.example";
+  EXPECT_EQ(publicBaseUrl(configured, "other:1"), "https://maps.example");
+  const struct {
+    const char* host;
+    const char* base;
+  } cases[] = {{"127.0.0.1:6590", "http://127.0.0.1:6590"},
+               {"localhost", "http://localhost"},
+               {"[::1]:8080", "http://[::1]:8080"},
+               {"evil.example/path", "http://127.0.0.1:6590"},
+               {"a\"b", "http://127.0.0.1:6590"},
+               {"", "http://127.0.0.1:6590"}};
+  for (const auto& c : cases) EXPECT_EQ(publicBaseUrl(MapSettings{}, c.host), c.base) << c.host;
+}
+
+}  // namespace
+}  // namespace vireo::map
