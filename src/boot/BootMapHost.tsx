@@ -1,26 +1,12 @@
-import { useEffect } from 'react';
-import { useBootSplashStore } from '../store/bootSplashStore';
-import { setAppSplashText } from './appSplash';
-import { bootSplashMessages } from './bootSplashMessages';
-import { whenSessionReady } from './sessionGate';
+import { Basemap } from '../components/enroute/basemap/Basemap';
+import { EnrouteMapTools } from '../components/enroute/EnrouteMapTools';
 
-/**
- * Holds the map's place behind the splash. No map is drawn here: it waits for
- * the session check and then reports that the map's boot has ended.
- */
+/** The enroute map behind the splash and every panel, with its own tools over it. */
 export function BootMapHost() {
-  const markMapBootFinished = useBootSplashStore((s) => s.markMapBootFinished);
-
-  useEffect(() => {
-    let active = true;
-    setAppSplashText(bootSplashMessages.initializingWorkspace);
-    void whenSessionReady().then(() => {
-      if (active) markMapBootFinished();
-    });
-    return () => {
-      active = false;
-    };
-  }, [markMapBootFinished]);
-
-  return <div id="ts-map-host" className="ts-map-host" />;
+  return (
+    <div id="ts-map-host" className="ts-map-host">
+      <Basemap />
+      <EnrouteMapTools />
+    </div>
+  );
 }

@@ -38,8 +38,8 @@ export async function fetchEnrouteStyle(): Promise<StyleSpecification> {
 }
 
 /**
- * Resolves on the map's next `style.load`; a map `error` before it rejects,
- * so a style that failed to load is never taken for a loaded one.
+ * Resolves on the map's next `style.load`; a style-level `error` before it
+ * rejects, so a style that failed to load is never taken for a loaded one.
  */
 export function waitForStyleLoad(map: MapLibreMap): { promise: Promise<void>; cancel: () => void } {
   let cancel = () => {};
@@ -48,7 +48,9 @@ export function waitForStyleLoad(map: MapLibreMap): { promise: Promise<void>; ca
       cancel();
       resolve();
     };
-    const onError = (event: { error?: unknown }) => {
+    const onError = (event: { error?: unknown; sourceId?: unknown; tile?: unknown }) => {
+      // a tile or image that fails is the source's business, not the style's
+      if (event.sourceId !== undefined || event.tile !== undefined) return;
       cancel();
       const error = event.error;
       reject(error instanceof Error ? error : new Error(`map style failed to load: ${String(error)}`));

@@ -1,0 +1,26 @@
+import { useLeftContentLayout } from '../../hooks/shell/useLeftContentLayout';
+import { useAppInitStore } from '../../store/appInitStore';
+import { useEnrouteMapStore } from '../../store/enrouteMapStore';
+import { EnrouteControlPanelCustom } from './EnrouteControlPanelCustom';
+import { MobileAssistControlPanel } from './customControlPanel/MobileAssistControlPanel';
+import { MeasureMapHost } from './measure/MeasureMapHost';
+import { MapNorthResetButton } from './northReset/MapNorthResetButton';
+import './enroute.css';
+
+/** The map's own overlays and controls; the controls show once the pilot is in. */
+export function EnrouteMapTools() {
+  const signedIn = useAppInitStore((s) => s.renderMode === 'app');
+  const styled = useEnrouteMapStore((s) => s.mapStyleLoaded);
+  const { isTabletUp } = useLeftContentLayout();
+  return (
+    <>
+      <MeasureMapHost />
+      {signedIn && styled ? (
+        <>
+          <MapNorthResetButton />
+          {isTabletUp ? <EnrouteControlPanelCustom /> : <MobileAssistControlPanel />}
+        </>
+      ) : null}
+    </>
+  );
+}

@@ -1,0 +1,135 @@
+import { useEffect, useRef, useState } from 'react';
+import '../enroute.css';
+import { useTranslation } from 'react-i18next';
+import { setAppSplashText } from '../../../boot/appSplash';
+import { bootSplashMessages } from '../../../boot/bootSplashMessages';
+import { hasValidSession, whenSessionReady } from '../../../boot/sessionGate';
+import { useEnrouteMapLayerController } from '../../../hooks/map/useEnrouteMapLayerController';
+import { createEnrouteMap } from '../../../services/map/mapInitializer';
+import { addStyleImages, loadStyleImages } from '../../../services/map/styleImages';
+import { fetchEnrouteStyle } from '../../../services/map/styleLoader';
+import { bindViewPersistence } from '../../../services/map/viewPersistence';
+import { useAppInitStore } from '../../../store/appInitStore';
+import { useAppThemeStore } from '../../../store/appThemeStore';
+import { useBootSplashStore } from '../../../store/bootSplashStore';
+import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
+import { MapStyleBoot } from './mapStyleBoot';
+
+export const RESIZE_DEBOUNCE_MS = 220;
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** The one enroute map of the page: created on mount, styled once the session allows. */
+export function Basemap() {
+  const { t } = useTranslation();
+  const containerRef = useRef<HTMLDivElement>(null);
+  const bootRef = useRef<MapStyleBoot | null>(null);
+  const [failed, setFailed] = useState(false);
+  useEnrouteMapLayerController();
+
+  useEffect(() => {
+    const container = containerRef.current;
+    if (!container) return;
+    const store = useEnrouteMapStore.getState();
+    const markMapBootFinished = () => useBootSplashStore.getState().markMapBootFinished();
+    let unmounted = false;
+
+    setAppSplashText(bootSplashMessages.initializingWorkspace);
+    let map: ReturnType<typeof createEnrouteMap>;
+    try {
+      map = createEnrouteMap(container);
+    } catch (error) {
+      // No WebGL here: the page stays usable without a map.
+      console.error('the map could not be created:', error);
+      setFailed(true);
+      void whenSessionReady().then(() => {
+        if (!unmounted) markMapBootFinished();
+      });
+      return () => {
+        unmounted = true;
+      };
+    }
+    const stopViewPersistence = bindViewPersistence(map);
+    store.setMap(map);
+
+    let resizeTimer: ReturnType<typeof setTimeout> | undefined;
+    const scheduleResize = () => {
+      clearTimeout(resizeTimer);
+      resizeTimer = setTimeout(() => {
+        if (unmounted || container.clientWidth === 0 || container.clientHeight === 0) return;
+        try {
+          map.resize();
+        } catch {
+          // a map mid-teardown
+        }
+      }, RESIZE_DEBOUNCE_MS);
+    };
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(scheduleResize) : null;
+    observer?.observe(container);
+    window.addEventListener('resize', scheduleResize, { passive: true });
+
+    const boot = new MapStyleBoot(map, {
+      fetchStyle: fetchEnrouteStyle,
+      loadImages: () => loadStyleImages(),
+      sleep,
+      onLoading: () => setAppSplashText(bootSplashMessages.loadingMap),
+      onLoaded: (images) => {
+        addStyleImages(map, images);
+        scheduleResize();
+        const s = useEnrouteMapStore.getState();
+        s.setTheme(useAppThemeStore.getState().theme);
+        s.setMapStyleLoaded(true);
+        setFailed(false);
+        markMapBootFinished();
+      },
+      onFailed: () => {
+        setFailed(true);
+        markMapBootFinished();
+      },
+    });
+    bootRef.current = boot;
+
+    void whenSessionReady().then(() => {
+      if (unmounted) return;
+      if (hasValidSession() || useAppInitStore.getState().renderMode === 'app') boot.start();
+      else markMapBootFinished();
+    });
+    const stopModeWatch = useAppInitStore.subscribe((state, prev) => {
+      if (state.renderMode === 'app' && prev.renderMode !== 'app') boot.start();
+    });
+
+    return () => {
+      unmounted = true;
+      boot.dispose();
+      bootRef.current = null;
+      stopModeWatch();
+      clearTimeout(resizeTimer);
+      observer?.disconnect();
+      window.removeEventListener('resize', scheduleResize);
+      const s = useEnrouteMapStore.getState();
+      s.setMapStyleLoaded(false);
+      s.setMap(null);
+      stopViewPersistence();
+      map.remove();
+    };
+  }, []);
+
+  const retry = () => {
+    setFailed(false);
+    bootRef.current?.start();
+  };
+
+  return (
+    <>
+      <div id="enroute-chart-basemap" className="ts-enroute-basemap" data-ts-map-surface="true" ref={containerRef} />
+      {failed && (
+        <div className="ts-map-load-failed" role="alert">
+          <span>{t('enroute.mapLoadFailed')}</span>
+          <button type="button" onClick={retry}>
+            {t('enroute.mapLoadRetry')}
+          </button>
+        </div>
+      )}
+    </>
+  );
+}
