@@ -485,15 +485,15 @@ ApiReply Api::searchText(const Query& query) {
   for (const auto& table : kNavTables) {
     data[table.replyKey] = json::array();
     if (airportsOnly && std::string_view(table.table) != "airports") continue;
-    auto count = db->prepare(std::string("SELECT count(*) FROM (") + table.matches + ")");
-    count.bind(1, keyword).bind(2, prefix);
-    if (count.parameterCount() >= 3) count.bind(3, phrase);
-    count.step();
-    total += count.getInt(0);
-    auto rows = db->prepare(std::string("SELECT * FROM ") + table.table + " WHERE id IN (" + table.matches +
-                            ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
-    rows.bind(1, keyword).bind(2, prefix).bind(3, phrase).bind(4, limit).bind(5, (page - 1) * limit);
-    data[table.replyKey] = allRows(rows);
+    auto count = db->cached(std::string("SELECT count(*) FROM (") + table.matches + ")");
+    count->bind(1, keyword).bind(2, prefix);
+    if (count->parameterCount() >= 3) count->bind(3, phrase);
+    count->step();
+    total += count->getInt(0);
+    auto rows = db->cached(std::string("SELECT * FROM ") + table.table + " WHERE id IN (" + table.matches +
+                           ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
+    rows->bind(1, keyword).bind(2, prefix).bind(3, phrase).bind(4, limit).bind(5, (page - 1) * limit);
+    data[table.replyKey] = allRows(*rows);
   }
   data["total"] = total;
   data["page"] = page;
@@ -527,9 +527,10 @@ ApiReply Api::searchByLocation(const Query& query) {
   json data = json::object();
   std::int64_t total = 0;
   for (const auto& table : kNavTables) {
-    auto stmt = db->prepare(std::string("SELECT t.* FROM ") + table.table + "_geo g JOIN " + table.table +
-                            " t ON t.id = g.id WHERE g.max_lat >= ?1 AND g.min_lat <= ?2 AND g.max_lon >= ?3"
-                            " AND g.min_lon <= ?4");
+    auto cachedStmt = db->cached(std::string("SELECT t.* FROM ") + table.table + "_geo g JOIN " + table.table +
+                                 " t ON t.id = g.id WHERE g.max_lat >= ?1 AND g.min_lat <= ?2 AND g.max_lon >= ?3"
+                                 " AND g.min_lon <= ?4");
+    Statement& stmt = *cachedStmt;
     std::vector<std::pair<double, json>> found;
     for (const auto& [west, east] : lonRanges) {
       stmt.bind(1, minLat).bind(2, maxLat).bind(3, west).bind(4, east);

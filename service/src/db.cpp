@@ -22,7 +22,16 @@ Database::Database(const std::filesystem::path& file, bool readOnly) {
   exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL");
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
+
+Database::Cached Database::cached(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it == cache_.end()) it = cache_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+  return Cached(*it->second);
+}
 
 void Database::exec(std::string_view sql) {
   char* error = nullptr;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -37,12 +38,17 @@ class Database {
 
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql);
+  // A statement kept for reuse on this connection; it is reset when the
+  // returned handle goes out of scope.
+  class Cached;
+  Cached cached(const std::string& sql);
   std::int64_t lastInsertId() const;
   int changes() const;
   sqlite3* handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 
 class Statement {
@@ -81,6 +87,19 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database::Cached {
+ public:
+  explicit Cached(Statement& stmt) : stmt_(&stmt) {}
+  ~Cached() { stmt_->reset(); }
+  Cached(const Cached&) = delete;
+  Cached& operator=(const Cached&) = delete;
+  Statement& operator*() const { return *stmt_; }
+  Statement* operator->() const { return stmt_; }
+
+ private:
+  Statement* stmt_;
 };
 
 // Commits on commit(), rolls back when destroyed without it.

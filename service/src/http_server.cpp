@@ -75,6 +75,8 @@ HttpServer::HttpServer(Api& api) : api_(api), server_(std::make_unique<httplib::
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server_->set_payload_max_length(api_.settings().maxBodyBytes);
   server_->set_keep_alive_max_count(100000);
+  // Replies go out as header and body writes; without this, delayed ACKs stall each one.
+  server_->set_tcp_nodelay(true);
   installRoutes();
 }
 
