@@ -5,6 +5,7 @@ import { setAppSplashText } from '../../../boot/appSplash';
 import { bootSplashMessages } from '../../../boot/bootSplashMessages';
 import { hasValidSession, whenSessionReady } from '../../../boot/sessionGate';
 import { useEnrouteMapLayerController } from '../../../hooks/map/useEnrouteMapLayerController';
+import { exposeMapForDebugging } from '../../../services/map/mapDebugHandle';
 import { createEnrouteMap } from '../../../services/map/mapInitializer';
 import { addStyleImages, loadStyleImages } from '../../../services/map/styleImages';
 import { fetchEnrouteStyle } from '../../../services/map/styleLoader';
@@ -51,6 +52,7 @@ export function Basemap() {
     }
     const stopViewPersistence = bindViewPersistence(map);
     store.setMap(map);
+    exposeMapForDebugging(map);
 
     let resizeTimer: ReturnType<typeof setTimeout> | undefined;
     const scheduleResize = () => {
@@ -109,6 +111,7 @@ export function Basemap() {
       const s = useEnrouteMapStore.getState();
       s.setMapStyleLoaded(false);
       s.setMap(null);
+      exposeMapForDebugging(null);
       stopViewPersistence();
       map.remove();
     };

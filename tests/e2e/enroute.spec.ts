@@ -1,0 +1,151 @@
+// The enroute map against the real service: boot, presets, failure and retry, measuring, looks.
+import { expect, test, type Page } from '@playwright/test';
+import { startSignedIn } from './shellSession';
+
+type LiveMap = {
+  isStyleLoaded(): boolean;
+  getLayer(id: string): unknown;
+  getLayoutProperty(id: string, name: string): unknown;
+  getCenter(): { lng: number; lat: number };
+  getZoom(): number;
+  jumpTo(o: object): void;
+  project(p: [number, number]): { x: number; y: number };
+  querySourceFeatures(id: string): { properties: Record<string, unknown> }[];
+  loaded(): boolean;
+  once(e: string, f: () => void): void;
+  triggerRepaint(): void;
+};
+declare global {
+  interface Window {
+    __vireoEnrouteMap?: LiveMap;
+  }
+}
+
+const ZSPD: [number, number] = [121.8053, 31.1434];
+const ZSSS: [number, number] = [121.3364, 31.1979];
+
+function greatCircleNm(a: [number, number], b: [number, number]): number {
+  const r = Math.PI / 180;
+  const h = Math.sin(((b[1] - a[1]) * r) / 2) ** 2 + Math.cos(a[1] * r) * Math.cos(b[1] * r) * Math.sin(((b[0] - a[0]) * r) / 2) ** 2;
+  return (2 * 6371008.8 * Math.asin(Math.sqrt(h))) / 1852;
+}
+
+async function styleRouteExists(page: Page): Promise<boolean> {
+  const reply = await page.request.get('/vireo-api/map/maplibre');
+  return reply.status() !== 404;
+}
+
+async function openMap(page: Page, storage: Record<string, string> = {}) {
+  await page.addInitScript((entries) => {
+    localStorage.setItem('debug:enroute-map', '1');
+    localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [121.5, 31.2], zoom: 8 }));
+    for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+  }, storage);
+  await startSignedIn(page);
+  await expect(page.locator('#boot-splash')).toHaveCount(0, { timeout: 30_000 });
+  await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+}
+
+async function idle(page: Page) {
+  await page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        const map = window.__vireoEnrouteMap!;
+        if (map.loaded()) resolve();
+        else map.once('idle', () => resolve());
+        map.triggerRepaint();
+      }),
+  );
+}
+
+const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
+
+test.describe('enroute map', () => {
+  test.beforeEach(async ({ page }) => {
+    test.skip(!(await styleRouteExists(page)), 'this service build does not serve the map style');
+  });
+
+  test('boots behind the splash and shows the demo region; a preset switches layers on the live map', async ({ page }) => {
+    await openMap(page);
+    const view = await page.evaluate(() => ({ c: window.__vireoEnrouteMap!.getCenter(), z: window.__vireoEnrouteMap!.getZoom() }));
+    expect(view.c.lng).toBeCloseTo(121.5, 1);
+    expect(view.c.lat).toBeCloseTo(31.2, 1);
+    expect(await page.evaluate(() => Boolean(window.__vireoEnrouteMap!.getLayer('efb-airways')))).toBe(true);
+    expect(await visibility(page, 'efb-airports')).toBe('visible');
+    expect(await visibility(page, 'road_motorway')).toBe('none');
+
+    await page.getByTestId('enroute-preset-button').click();
+    await page.locator('[data-preset-id="vfr"]').click();
+    await expect.poll(() => visibility(page, 'road_motorway')).toBe('visible');
+    expect(await visibility(page, 'efb-terminal-waypoints')).toBe('visible');
+    await page.getByTestId('enroute-preset-button').click();
+    await page.locator('[data-preset-id="world-map"]').click();
+    await expect.poll(() => visibility(page, 'efb-airports')).toBe('none');
+  });
+
+  test('three failed style loads show the banner and release the splash; Retry loads the map', async ({ page }) => {
+    let styleRequests = 0;
+    await page.route('**/vireo-api/map/maplibre', (route) => {
+      styleRequests += 1;
+      return route.abort('connectionrefused');
+    });
+    await page.addInitScript(() => localStorage.setItem('debug:enroute-map', '1'));
+    await startSignedIn(page);
+    const banner = page.getByRole('alert').filter({ hasText: 'Map failed to load. Check your network and try again.' });
+    await expect(banner).toBeVisible({ timeout: 30_000 });
+    await expect(page.locator('#boot-splash')).toHaveCount(0);
+    expect(styleRequests).toBe(3);
+
+    await page.unroute('**/vireo-api/map/maplibre');
+    await banner.getByRole('button', { name: 'Retry' }).click();
+    await expect(banner).toHaveCount(0);
+    await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+  });
+
+  test('measures ZSPD to ZSSS within 1 % of the great-circle distance', async ({ page }) => {
+    await openMap(page);
+    await page.evaluate(() => window.__vireoEnrouteMap!.jumpTo({ center: [121.57, 31.17], zoom: 9, bearing: 0, pitch: 0 }));
+    await idle(page);
+    await page.locator('[data-tool="measure"]').click();
+    const canvas = page.locator('#enroute-chart-basemap canvas');
+    const box = (await canvas.boundingBox())!;
+    for (const airport of [ZSPD, ZSSS]) {
+      const p = await page.evaluate((lnglat) => window.__vireoEnrouteMap!.project(lnglat), airport);
+      await page.mouse.click(box.x + p.x, box.y + p.y);
+    }
+    await expect
+      .poll(() =>
+        page.evaluate(
+          () =>
+            window.__vireoEnrouteMap!.querySourceFeatures('ts-measure-points').find((f) => f.properties.isTotal)?.properties
+              .label as string | undefined,
+        ),
+      )
+      .toMatch(/^TOTAL {2}[\d.]+ NM {2}· {2}[\d.]+ km$/);
+    const label = await page.evaluate(
+      () => window.__vireoEnrouteMap!.querySourceFeatures('ts-measure-points').find((f) => f.properties.isTotal)!.properties.label as string,
+    );
+    const nm = Number(/TOTAL {2}([\d.]+) NM/.exec(label)![1]);
+    const expected = greatCircleNm(ZSPD, ZSSS);
+    expect(Math.abs(nm - expected) / expected).toBeLessThan(0.01);
+  });
+
+  for (const theme of ['light', 'dark'] as const) {
+    for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
+      test(`looks: ${preset}, ${theme}`, async ({ page }, info) => {
+        await page.setViewportSize({ width: 1280, height: 800 });
+        await openMap(page, {
+          'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }),
+        });
+        if (theme === 'dark') await page.evaluate(() => localStorage.setItem('app:theme:v1', 'dark'));
+        if (theme === 'dark') {
+          await page.reload();
+          await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+        }
+        await idle(page);
+        await page.screenshot({ path: info.outputPath(`enroute-${preset}-${theme}.png`) });
+        expect(await visibility(page, preset === 'satellite' ? 'satellite-imagery' : 'efb-airports')).toBe('visible');
+      });
+    }
+  }
+});
