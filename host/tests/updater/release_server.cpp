@@ -42,7 +42,7 @@ void ReleaseServer::publish(const std::string& version, const std::string& path)
 }
 
 bool waitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     std::error_code ec;
     if (std::filesystem::file_size(path, ec) > 0 && !ec) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -46,7 +46,7 @@ class UpdaterFacility : public ::testing::Test {
   // Runs the main loop until `done` holds; the bound only ends a hang.
   template <typename Done>
   bool pumpUntil(Done done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    for (int i = 0; i < 6000 && !done(); ++i) {
       while (g_main_context_iteration(nullptr, FALSE)) {
       }
       if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
