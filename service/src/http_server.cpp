@@ -192,6 +192,17 @@ void HttpServer::installRoutes() {
     return api_.pinboardPost(user, req.body);
   }));
 
+  // The update folder: one file name per request, nothing below it.
+  svr.Get(R"(/efb/vireo-update/([A-Za-z0-9._-]+))", [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    std::error_code ec;
+    const auto file = api_.settings().updateDir / name;
+    if (name.find_first_not_of('.') == std::string::npos || !std::filesystem::is_regular_file(file, ec))
+      return sendError(res, 404, "Not found");
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(readFile(file), contentTypeFor(name));
+  });
+
   // Unknown backend paths, then the built interface.
   svr.Post(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
     sendError(res, isApiPath(req.path) ? 404 : 405, isApiPath(req.path) ? "Unknown endpoint" : "Method not allowed");

@@ -321,6 +321,7 @@ TEST_F(ServiceTest, BadInputAnswers400NamingTheFieldOr404) {
       {"GET", "/map/search/by-location?lat=0&lon=0&range=10&limit=0", "", 400, "'limit'"},
       {"GET", "/search/text?keyword=", "", 400, "'keyword'"},
       {"GET", "/search/text?keyword=%20%20", "", 400, "'keyword'"},
+      {"GET", "/search/text?keyword=%00%00%00%27", "", 400, "'keyword'"},
       {"GET", "/search/text?keyword=ZB&type=vor", "", 400, "'type'"},
       {"GET", "/search/text?keyword=ZB&limit=1000", "", 400, "'limit'"},
       {"GET", "/search/text?keyword=ZB&page=x", "", 400, "'page'"},
@@ -399,6 +400,10 @@ TEST_F(ServiceTest, ServesTheBuiltInterfaceWithPageFallback) {
       {"/assets/missing.js", 404, "application/json", "Not found"},
       {"/../outside.txt", 0, nullptr, nullptr},
       {"/%2e%2e/outside.txt", 0, nullptr, nullptr},
+      {"/efb/vireo-update/latest.json", 200, "application/json", "\"1.7.3\""},
+      {"/efb/vireo-update/missing.run", 404, "application/json", "Not found"},
+      {"/efb/vireo-update/..", 0, nullptr, nullptr},
+      {"/efb/vireo-update/%2e%2e%2foutside.txt", 0, nullptr, nullptr},
   };
   for (const auto& c : cases) {
     const auto res = bare.Get(c.path);

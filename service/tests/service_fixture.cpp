@@ -70,6 +70,9 @@ TestService::TestService() {
   std::filesystem::create_directories(settings.webRoot / "assets");
   std::ofstream(settings.webRoot / "index.html") << "<!doctype html><title>Vireo</title>";
   std::ofstream(settings.webRoot / "assets" / "app.js") << "console.log(1)";
+  settings.updateDir = dir_ / "updates";
+  std::filesystem::create_directories(settings.updateDir);
+  std::ofstream(settings.updateDir / "latest.json") << R"({"version":"1.7.3"})";
   std::ofstream(dir_ / "outside.txt") << "secret";
   std::filesystem::copy_file(importedTemplateDatabase(), settings.databaseFile());
 
