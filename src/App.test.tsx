@@ -34,6 +34,7 @@ describe('start-up paths', () => {
   afterEach(() => {
     cleanup();
     vi.doUnmock('./boot/sessionGate');
+    vi.doUnmock('./services/map/mapInitializer');
     vi.unstubAllGlobals();
     vi.useRealTimers();
     document.body.innerHTML = '';
@@ -46,6 +47,12 @@ describe('start-up paths', () => {
         throw new DOMException('blocked', 'QuotaExceededError');
       });
     }
+    // jsdom has no WebGL: the map host takes its no-map path without loading the map library
+    vi.doMock('./services/map/mapInitializer', () => ({
+      createEnrouteMap: () => {
+        throw new Error('no WebGL');
+      },
+    }));
     vi.doMock('./boot/sessionGate', () => ({
       initSession: () => {},
       whenSessionReady: () => Promise.resolve(),

@@ -30,7 +30,21 @@ function greatCircleNm(a: [number, number], b: [number, number]): number {
   return (2 * 6371008.8 * Math.asin(Math.sqrt(h))) / 1852;
 }
 
+// Until the service answers the style itself, a separately started map server
+// (VIREO_MAP_SERVER_URL, VIREO_MAP_SERVER_TOKEN) can answer for it.
+const splitMapServer = process.env.VIREO_MAP_SERVER_URL;
+
 async function styleRouteExists(page: Page): Promise<boolean> {
+  if (splitMapServer) {
+    await page.route('**/vireo-api/map/maplibre', async (route) => {
+      const reply = await route.fetch({
+        url: `${splitMapServer}/vireo-api/map/maplibre`,
+        headers: { Authorization: `Bearer ${process.env.VIREO_MAP_SERVER_TOKEN ?? ''}` },
+      });
+      await route.fulfill({ response: reply, headers: { ...reply.headers(), 'access-control-allow-origin': '*' } });
+    });
+    return true;
+  }
   const reply = await page.request.get('/vireo-api/map/maplibre');
   return reply.status() !== 404;
 }
@@ -97,6 +111,7 @@ test.describe('enroute map', () => {
     expect(styleRequests).toBe(3);
 
     await page.unroute('**/vireo-api/map/maplibre');
+    await styleRouteExists(page);
     await banner.getByRole('button', { name: 'Retry' }).click();
     await expect(banner).toHaveCount(0);
     await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
