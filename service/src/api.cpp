@@ -471,6 +471,8 @@ ApiReply Api::searchText(const Query& query) {
   const std::string keyword = rawKeyword ? upper(trim(*rawKeyword)) : std::string();
   if (keyword.empty()) badField("keyword", "is required");
   if (keyword.size() > 64) badField("keyword", "is too long");
+  if (std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    badField("keyword", "must not contain control characters");
   const std::string* type = queryValue(query, "type");
   const bool airportsOnly = type && *type == "airport";
   if (type && !type->empty() && *type != "airport" && *type != "all") badField("type", "must be 'airport' or 'all'");

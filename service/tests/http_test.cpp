@@ -321,6 +321,7 @@ TEST_F(ServiceTest, BadInputAnswers400NamingTheFieldOr404) {
       {"GET", "/map/search/by-location?lat=0&lon=0&range=10&limit=0", "", 400, "'limit'"},
       {"GET", "/search/text?keyword=", "", 400, "'keyword'"},
       {"GET", "/search/text?keyword=%20%20", "", 400, "'keyword'"},
+      {"GET", "/search/text?keyword=%00%00%00%27", "", 400, "'keyword'"},
       {"GET", "/search/text?keyword=ZB&type=vor", "", 400, "'type'"},
       {"GET", "/search/text?keyword=ZB&limit=1000", "", 400, "'limit'"},
       {"GET", "/search/text?keyword=ZB&page=x", "", 400, "'page'"},
