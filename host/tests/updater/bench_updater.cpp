@@ -38,6 +38,7 @@ struct Release {
     server = fork();
     if (server == 0) {
       httplib::Server http;
+      http.set_tcp_nodelay(true);  // no delayed-ACK stalls between header and body writes
       const int p = http.bind_to_any_port("127.0.0.1");
       const std::string installer = test::readFile(dir.path() / "vireo.run");
       const std::string manifest =
