@@ -77,6 +77,8 @@ double distanceKm(LonLat a, LonLat b) {
 
 }  // namespace
 
+double textureNoise(double lon, double lat) { return fbm(lon * 9, lat * 9, 5, 71); }
+
 std::vector<Massif> demoMassifs() {
   return {
       {{115.55, 40.35}, 55, 2050},  // hills north-west of the capital

@@ -23,6 +23,9 @@ struct Massif {
   double peakM = 1500;
 };
 
+// Smooth deterministic noise in [0, 1] for surface texture (scale: about a tenth of a degree).
+double textureNoise(double lon, double lat);
+
 // The demo region: outside its authored massifs it is plains and hills.
 inline constexpr GeoBox kDemoRegion{112.0, 27.0, 125.0, 43.0};
 

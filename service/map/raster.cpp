@@ -57,9 +57,11 @@ Rgb imageryColour(double h, double lon, double lat) {
   if (alat > 70 || h > 4600) return {232, 236, 240};
   // Dry belts around the subtropics and in continental interiors read as tan.
   const double dryness = std::clamp(1 - std::fabs(alat - 26) / 14, 0.0, 1.0) * 0.8;
-  const double grain = std::sin(lon * 37.1 + std::cos(lat * 29.3) * 3) * 0.5 + 0.5;
-  Rgb green = mix(Rgb{46, 72, 38}, Rgb{70, 92, 50}, grain);
-  Rgb base = mix(green, Rgb{158, 138, 100}, dryness);
+  const double grain = textureNoise(lon, lat);
+  const double fields = textureNoise(lon * 7.3 + 11, lat * 7.3);
+  Rgb green = mix(Rgb{40, 66, 34}, Rgb{84, 100, 58}, grain);
+  green = mix(green, Rgb{112, 116, 78}, std::clamp((fields - 0.55) * 3, 0.0, 0.6));  // farmland patches
+  Rgb base = mix(green, Rgb{158, 138, 100}, std::clamp(dryness + (grain - 0.5) * 0.4, 0.0, 1.0));
   base = mix(base, Rgb{112, 100, 86}, std::clamp((h - 1200) / 2200, 0.0, 1.0));
   return base;
 }

@@ -131,7 +131,7 @@ for (const preset of Object.keys(presetGroups)) {
       },
       { base, token, visible: presetGroups[preset], groupLayers },
     );
-    await page.screenshot({ path: path.join(root, `build/e2e-results/map-resources-${preset}.png`) });
+    await page.screenshot({ path: path.join(root, `build/map-screens/map-resources-${preset}.png`) });
 
     expect(result.errors).toEqual([]);
     expect(result.airports).toBeGreaterThan(0);

@@ -1,10 +1,11 @@
 // Tile generation timings per layer set and zoom, cold and cached, over the demo region:
-//   bench_map_tiles NAV_DATABASE
+//   bench_map_tiles [NAV_DATABASE]   (default: the service's build/service-data/vireo.sqlite)
 // Prints p50/p99 in milliseconds and the bytes generated.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,13 +47,14 @@ std::vector<TileId> tilesAround(int z, std::size_t limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: bench_map_tiles NAV_DATABASE\n");
+  const std::string db = argc > 1 ? argv[1] : "build/service-data/vireo.sqlite";
+  if (argc > 2 || !std::filesystem::exists(db)) {
+    std::fprintf(stderr, "bench_map_tiles: no navigation database at %s (start the service once, or pass a path)\n", db.c_str());
     return 2;
   }
   double loadMs = 0;
   std::unique_ptr<MapService> service;
-  loadMs = timeMs([&] { service = std::make_unique<MapService>(defaultMapSettings(), std::make_shared<SqliteNavData>(argv[1])); });
+  loadMs = timeMs([&] { service = std::make_unique<MapService>(defaultMapSettings(), std::make_shared<SqliteNavData>(db)); });
   std::printf("service start (basemap, coast field, anchors): %.0f ms\n", loadMs);
   std::printf("%-10s %4s %6s %10s %10s %10s %10s %12s\n", "set", "z", "tiles", "cold p50", "cold p99", "hot p50",
               "hot p99", "bytes");

@@ -32,6 +32,8 @@ class MapRoutes : public ::testing::Test {
   }
   static httplib::Result get(const std::string& path, httplib::Headers headers = {}) {
     httplib::Client client("127.0.0.1", port_);
+    // Rasters are generated on first request, which takes a while in sanitizer builds.
+    client.set_read_timeout(300, 0);
     return client.Get(path.c_str(), headers);
   }
   static inline httplib::Server* server_ = nullptr;
