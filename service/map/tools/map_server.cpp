@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     auto nav = std::make_shared<vireo::map::SqliteNavData>(argv[2]);
     vireo::map::MapService service(vireo::map::defaultMapSettings(), nav);
     httplib::Server server;
+    // Small tiles would otherwise wait on delayed acknowledgements between header and body.
+    server.set_tcp_nodelay(true);
     const std::string expected = std::string("Bearer ") + token;
     vireo::map::registerRoutes(server, service, [&expected](const httplib::Request& req, httplib::Response& res) {
       if (req.get_header_value("Authorization") == expected) return true;
