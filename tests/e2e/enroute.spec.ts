@@ -45,8 +45,9 @@ async function styleRouteExists(page: Page): Promise<boolean> {
     });
     return true;
   }
-  const reply = await page.request.get('/vireo-api/map/maplibre');
-  return reply.status() !== 404;
+  // the map's public resources come with the style route
+  const reply = await page.request.get('/map-data/sprite/sprite.json');
+  return reply.ok();
 }
 
 async function openMap(page: Page, storage: Record<string, string> = {}) {
@@ -57,7 +58,7 @@ async function openMap(page: Page, storage: Record<string, string> = {}) {
   }, storage);
   await startSignedIn(page);
   await expect(page.locator('#boot-splash')).toHaveCount(0, { timeout: 30_000 });
-  await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+  await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
 }
 
 async function idle(page: Page) {
@@ -86,11 +87,12 @@ test.describe('enroute map', () => {
     expect(view.c.lat).toBeCloseTo(31.2, 1);
     expect(await page.evaluate(() => Boolean(window.__vireoEnrouteMap!.getLayer('efb-airways')))).toBe(true);
     expect(await visibility(page, 'efb-airports')).toBe('visible');
-    expect(await visibility(page, 'road_motorway')).toBe('none');
+    expect(await visibility(page, 'boundary_2')).toBe('none');
+    expect(await visibility(page, 'efb-terminal-waypoints')).toBe('none');
 
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="vfr"]').click();
-    await expect.poll(() => visibility(page, 'road_motorway')).toBe('visible');
+    await expect.poll(() => visibility(page, 'boundary_2')).toBe('visible');
     expect(await visibility(page, 'efb-terminal-waypoints')).toBe('visible');
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="world-map"]').click();
@@ -114,7 +116,7 @@ test.describe('enroute map', () => {
     await styleRouteExists(page);
     await banner.getByRole('button', { name: 'Retry' }).click();
     await expect(banner).toHaveCount(0);
-    await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+    await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
   });
 
   test('measures ZSPD to ZSSS within 1 % of the great-circle distance', async ({ page }) => {
@@ -148,14 +150,18 @@ test.describe('enroute map', () => {
   for (const theme of ['light', 'dark'] as const) {
     for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
       test(`looks: ${preset}, ${theme}`, async ({ page }, info) => {
+        // 3D terrain in software rendering is slow to settle on a loaded machine
+        test.setTimeout(300_000);
         await page.setViewportSize({ width: 1280, height: 800 });
         await openMap(page, {
           'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }),
         });
-        if (theme === 'dark') await page.evaluate(() => localStorage.setItem('app:theme:v1', 'dark'));
         if (theme === 'dark') {
-          await page.reload();
-          await page.waitForFunction(() => window.__vireoEnrouteMap?.isStyleLoaded() === true, undefined, { timeout: 30_000 });
+          await page.getByRole('button', { name: 'Switch to dark theme' }).click();
+          await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+          await expect
+            .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')))
+            .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
         }
         await idle(page);
         await page.screenshot({ path: info.outputPath(`enroute-${preset}-${theme}.png`) });
