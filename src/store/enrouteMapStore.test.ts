@@ -73,6 +73,13 @@ describe('enroute map store', () => {
     expect(parseMapPreferences(text)).toMatchObject({ preset: 'world' });
   });
 
+  it('puts the translucent-panel switch and strength on the document', () => {
+    useEnrouteMapStore.getState().setLiquidGlassEnabled(false);
+    useEnrouteMapStore.getState().setLiquidGlassStrength('strong');
+    expect(document.documentElement.getAttribute('data-ts-liquid-glass')).toBe('off');
+    expect(document.documentElement.getAttribute('data-ts-liquid-glass-strength')).toBe('strong');
+  });
+
   it('keeps session-only fields out of storage', () => {
     useEnrouteMapStore.getState().setMeasureEnabled(true);
     useEnrouteMapStore.getState().setPilots(null);

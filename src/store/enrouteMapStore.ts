@@ -137,7 +137,19 @@ export const useEnrouteMapStore = create<EnrouteMapState>()((set, get) => ({
   setTrafficRefreshInterval: (ms) => set({ trafficRefreshInterval: normalizeRefreshInterval(ms) }),
 }));
 
+/** The document carries the translucent-panel switch and strength for the style sheets. */
+export function applyLiquidGlassToDocument(enabled: boolean, strength: LiquidGlassStrength): void {
+  if (typeof document === 'undefined') return;
+  document.documentElement.setAttribute('data-ts-liquid-glass', enabled ? 'on' : 'off');
+  document.documentElement.setAttribute('data-ts-liquid-glass-strength', strength);
+}
+
+applyLiquidGlassToDocument(initial.liquidGlassEnabled, initial.liquidGlassStrength);
+
 useEnrouteMapStore.subscribe((state, previous) => {
+  if (state.liquidGlassEnabled !== previous.liquidGlassEnabled || state.liquidGlassStrength !== previous.liquidGlassStrength) {
+    applyLiquidGlassToDocument(state.liquidGlassEnabled, state.liquidGlassStrength);
+  }
   if (PERSISTED_FIELDS.some((k) => state[k] !== previous[k])) {
     writeStorage(MAP_PREFERENCES_KEY, serializeMapPreferences(pickPreferences(state)));
   }

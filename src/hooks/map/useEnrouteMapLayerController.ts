@@ -26,6 +26,8 @@ export function useEnrouteMapLayerController(): void {
   const map = useEnrouteMapStore((s) => s.map);
 
   useEffect(() => {
+    // the map store mirrors the application theme
+    useEnrouteMapStore.getState().setTheme(useAppThemeStore.getState().theme);
     syncEnrouteStyle();
     const stopStore = useEnrouteMapStore.subscribe((state, prev) => {
       if (
@@ -40,7 +42,9 @@ export function useEnrouteMapLayerController(): void {
       }
     });
     const stopTheme = useAppThemeStore.subscribe((state, prev) => {
-      if (state.theme !== prev.theme) syncEnrouteStyle();
+      if (state.theme === prev.theme) return;
+      useEnrouteMapStore.getState().setTheme(state.theme);
+      syncEnrouteStyle();
     });
     return () => {
       stopStore();
