@@ -70,7 +70,8 @@ std::string contentTypeFor(const std::string& fileName) {
   return "application/octet-stream";
 }
 
-HttpServer::HttpServer(Api& api) : api_(api), server_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(Api& api, ExtraRoutes extraRoutes)
+    : api_(api), extraRoutes_(std::move(extraRoutes)), server_(std::make_unique<httplib::Server>()) {
   const int threads = api_.settings().threads;
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server_->set_payload_max_length(api_.settings().maxBodyBytes);
@@ -191,6 +192,18 @@ void HttpServer::installRoutes() {
   svr.Post(p + "/user/pinboard", authorized([this](std::int64_t user, const httplib::Request& req) {
     return api_.pinboardPost(user, req.body);
   }));
+
+  if (extraRoutes_) {
+    extraRoutes_(svr, [this](const httplib::Request& req, httplib::Response& res) {
+      const ApiReply refusal = Api::guard([&] {
+        api_.authenticate(req.get_header_value("Authorization"));
+        return ApiReply{200, nullptr};
+      });
+      if (refusal.status == 200) return true;
+      send(res, refusal);
+      return false;
+    });
+  }
 
   // The update folder: one file name per request, nothing below it.
   svr.Get(R"(/efb/vireo-update/([A-Za-z0-9._-]+))", [this](const httplib::Request& req, httplib::Response& res) {

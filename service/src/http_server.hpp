@@ -2,6 +2,7 @@
 // authentication, routing to the Api handlers and the built interface at /.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,13 +10,21 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace vireo::service {
 
+// The bearer check of a request; on refusal it writes the error reply and returns false.
+using Authorize = std::function<bool(const httplib::Request&, httplib::Response&)>;
+// Routes served beside the backend's own (the map resources), installed before the
+// catch-all routes of the built interface.
+using ExtraRoutes = std::function<void(httplib::Server&, const Authorize&)>;
+
 class HttpServer {
  public:
-  explicit HttpServer(Api& api);
+  explicit HttpServer(Api& api, ExtraRoutes extraRoutes = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -31,6 +40,7 @@ class HttpServer {
   void installRoutes();
 
   Api& api_;
+  ExtraRoutes extraRoutes_;
   std::unique_ptr<httplib::Server> server_;
 };
 

@@ -17,6 +17,8 @@
 #include "http_server.hpp"
 #include "importer.hpp"
 #include "log.hpp"
+#include "map_service.hpp"
+#include "routes.hpp"
 #include "schema.hpp"
 #include "settings.hpp"
 
@@ -75,7 +77,10 @@ int serve(const Settings& settings) {
   }
   Api api(settings, std::move(secrets));
   api.prepareDatabase();
-  HttpServer server(api);
+  vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
+  HttpServer server(api, [&mapService](httplib::Server& routes, const Authorize& authorize) {
+    vireo::map::registerRoutes(routes, mapService, authorize);
+  });
   const int port = server.bind();
   logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});
   std::printf("listening on http://%s:%d/\n", settings.host.c_str(), port);

@@ -77,10 +77,12 @@ const visibility = (page: Page, id: string) => page.evaluate((layer) => window._
 
 test.describe('enroute map', () => {
   test.beforeEach(async ({ page }) => {
-    test.skip(!(await styleRouteExists(page)), 'this service build does not serve the map style');
+    expect(await styleRouteExists(page), 'the service serves the map style and its resources').toBe(true);
   });
 
   test('boots behind the splash and shows the demo region; a preset switches layers on the live map', async ({ page }) => {
+    // The world preset turns on 3D terrain, whose first tiles are generated cold.
+    test.setTimeout(240_000);
     await openMap(page);
     const view = await page.evaluate(() => ({ c: window.__vireoEnrouteMap!.getCenter(), z: window.__vireoEnrouteMap!.getZoom() }));
     expect(view.c.lng).toBeCloseTo(121.5, 1);
@@ -96,7 +98,7 @@ test.describe('enroute map', () => {
     expect(await visibility(page, 'efb-terminal-waypoints')).toBe('visible');
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="world-map"]').click();
-    await expect.poll(() => visibility(page, 'efb-airports')).toBe('none');
+    await expect.poll(() => visibility(page, 'efb-airports'), { timeout: 120_000 }).toBe('none');
   });
 
   test('three failed style loads show the banner and release the splash; Retry loads the map', async ({ page }) => {
