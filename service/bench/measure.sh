@@ -48,7 +48,7 @@ for mode in text location; do
     threads=$(( c < 2 ? 1 : 2 ))
     echo "== $mode search, $c connection(s), ${seconds}s"
     VIREO_BENCH=$mode wrk -t"$threads" -c"$c" -d"${seconds}s" --latency -s service/bench/search.lua "${headers[@]}" \
-      "http://127.0.0.1:$port" | grep -E '^\s+(50|99)%|Requests/sec|Non-2xx|Socket errors' | sed 's/^ */  /'
+      "http://127.0.0.1:$port" | grep -E '^\s+(Latency|50%|99%)|Requests/sec|Non-2xx|Socket errors' | sed 's/^ */  /'
   done
 done
 echo "== resident memory after load: $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status) (peak $(awk '/VmHWM/ {print $2, $3}' /proc/$pid/status))"

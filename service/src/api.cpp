@@ -74,9 +74,11 @@ std::string isoTime(std::int64_t ms) {
 }
 
 // One row as a JSON object keyed by column name.
-json rowObject(const Statement& stmt) {
+// `columns` limits the row to its first columns (all when negative).
+json rowObject(const Statement& stmt, int columns = -1) {
   json row = json::object();
-  for (int i = 0; i < stmt.columnCount(); ++i) {
+  const int n = columns < 0 ? stmt.columnCount() : columns;
+  for (int i = 0; i < n; ++i) {
     switch (stmt.columnType(i)) {
       case SQLITE_INTEGER: row[stmt.columnName(i)] = stmt.getInt(i); break;
       case SQLITE_FLOAT: row[stmt.columnName(i)] = stmt.getDouble(i); break;
@@ -487,15 +489,27 @@ ApiReply Api::searchText(const Query& query) {
   for (const auto& table : kNavTables) {
     data[table.replyKey] = json::array();
     if (airportsOnly && std::string_view(table.table) != "airports") continue;
-    auto count = db->cached(std::string("SELECT count(*) FROM (") + table.matches + ")");
-    count->bind(1, keyword).bind(2, prefix);
-    if (count->parameterCount() >= 3) count->bind(3, phrase);
-    count->step();
-    total += count->getInt(0);
-    auto rows = db->cached(std::string("SELECT * FROM ") + table.table + " WHERE id IN (" + table.matches +
-                           ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
+    // One pass: the page's rows carry the number of matches as a trailing
+    // column; only a page past the end needs a separate count.
+    auto rows = db->cached(std::string("SELECT *, count(*) OVER () FROM ") + table.table + " WHERE id IN (" +
+                           table.matches + ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
     rows->bind(1, keyword).bind(2, prefix).bind(3, phrase).bind(4, limit).bind(5, (page - 1) * limit);
-    data[table.replyKey] = allRows(*rows);
+    const int columns = rows->columnCount() - 1;
+    json list = json::array();
+    std::int64_t matched = 0;
+    while (rows->step()) {
+      matched = rows->getInt(columns);
+      list.push_back(rowObject(*rows, columns));
+    }
+    if (list.empty() && page > 1) {
+      auto count = db->cached(std::string("SELECT count(*) FROM (") + table.matches + ")");
+      count->bind(1, keyword).bind(2, prefix);
+      if (count->parameterCount() >= 3) count->bind(3, phrase);
+      count->step();
+      matched = count->getInt(0);
+    }
+    total += matched;
+    data[table.replyKey] = std::move(list);
   }
   data["total"] = total;
   data["page"] = page;
