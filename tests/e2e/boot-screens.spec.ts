@@ -6,6 +6,9 @@ async function advanceUntil(page: Page, target: Locator, stepMs = 100, limitMs =
   for (let spent = 0; spent <= limitMs; spent += stepMs) {
     if (await target.isVisible()) return;
     await page.clock.runFor(stepMs);
+    // Page time never runs ahead of real time, so real work (module loading, the map
+    // boot) finishes before timers such as the splash fallback fire.
+    await page.waitForTimeout(stepMs);
   }
   throw new Error(`not shown within ${limitMs} ms of page time`);
 }
@@ -15,6 +18,7 @@ for (const size of [
   { width: 390, height: 844 },
 ]) {
   test(`start-up screens at ${size.width}x${size.height}`, async ({ page }, info) => {
+    test.setTimeout(180_000);
     await page.setViewportSize(size);
     await page.clock.install({ time: new Date('2026-10-25T08:00:00Z') });
     await page.clock.pauseAt(new Date('2026-10-25T08:00:01Z'));
