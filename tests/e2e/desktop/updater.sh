@@ -25,7 +25,15 @@ cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
+  # The web view's helper processes outlive the host briefly and may still be
+  # writing their shader cache; removing the scratch folder is best effort.
+  local i
+  for ((i = 0; i < 20; i++)); do
+    rm -rf "$work" 2>/dev/null && return 0
+    sleep 0.25
+  done
+  echo "note: could not remove $work" >&2
+  return 0
 }
 trap cleanup EXIT
 
@@ -59,7 +67,7 @@ VIREO_UPDATE_KEY_DIR=$key_dir VIREO_RELEASE_BASE_URL=http://127.0.0.1:$port/efb/
 
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/www" 2>"$work/server.log" &
 server_pid=$!
-wait_for python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/efb/vireo-update/latest.json')" ||
+wait_for python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/efb/vireo-update/latest.json')" 2>/dev/null ||
   fail "the update server did not start"
 
 # One X server for both runs.
