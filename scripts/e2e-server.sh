@@ -13,4 +13,5 @@ bin=${VIREO_SERVICE_BIN:-build/release/service/vireo-service}
 data=build/e2e-service-data-$port
 rm -rf "$data"
 mkdir -p "$data"
-exec "$bin" serve --port "$port" --data-dir "$data" --web-root dist --log-requests 0
+# VIREO_E2E_WEB_ROOT serves another build of the interface than dist/.
+exec "$bin" serve --port "$port" --data-dir "$data" --web-root "${VIREO_E2E_WEB_ROOT:-dist}" --log-requests 0
