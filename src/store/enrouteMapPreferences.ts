@@ -1,8 +1,11 @@
 import { isLayerGroup, type LayerOverrides } from '../configs/map/enrouteLayerGroups';
 import { AIRWAY_BANDS, type AirportCategories, type AirwayBand } from '../configs/map/enrouteMapFilters';
 import { normalizePreset, type EnrouteMapPreset } from '../configs/map/enrouteMapPresets';
+import { isAndroidUserAgent } from '../hooks/shell/androidBack';
+import { readStorage, writeStorage } from '../utils/dom/safeStorage';
 
 export const MAP_PREFERENCES_KEY = 'enroute:map:preferences:v1';
+export const ANDROID_GLASS_MIGRATION_KEY = 'enroute:liquid-glass:android-reenabled:v1';
 
 export type LiquidGlassStrength = 'weak' | 'medium' | 'strong';
 export type TrafficIconTheme = 'classic' | 'simulation';
@@ -76,4 +79,26 @@ export function parseMapPreferences(text: string | null): EnrouteMapPreferences 
 
 export function serializeMapPreferences(p: EnrouteMapPreferences): string {
   return JSON.stringify({ version: 1, ...p });
+}
+
+/**
+ * Android builds once shipped with the translucent panels switched off in
+ * stored preferences; turn them back on once per device. Without a stored
+ * record there is nothing to fix and the marker stays unset, so a record
+ * written later is still migrated.
+ */
+export function migrateAndroidLiquidGlass(userAgent: string | undefined): void {
+  if (!isAndroidUserAgent(userAgent)) return;
+  if (readStorage(ANDROID_GLASS_MIGRATION_KEY) === '1') return;
+  const text = readStorage(MAP_PREFERENCES_KEY);
+  if (text === null) return;
+  let record: unknown;
+  try {
+    record = JSON.parse(text);
+  } catch {
+    return;
+  }
+  if (!record || typeof record !== 'object' || Array.isArray(record)) return;
+  writeStorage(MAP_PREFERENCES_KEY, JSON.stringify({ ...record, liquidGlassEnabled: true }));
+  writeStorage(ANDROID_GLASS_MIGRATION_KEY, '1');
 }

@@ -1,8 +1,8 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { airportCategoryFilter, airwayFiltersFor } from '../configs/map/enrouteMapFilters';
 import { isLayerGroupVisible } from '../configs/map/enrouteLayerGroups';
 import { presetFromPickerId } from '../configs/map/enrouteMapPresets';
-import { MAP_PREFERENCES_KEY, parseMapPreferences } from './enrouteMapPreferences';
+import { ANDROID_GLASS_MIGRATION_KEY, MAP_PREFERENCES_KEY, migrateAndroidLiquidGlass, parseMapPreferences } from './enrouteMapPreferences';
 import { defaultMapPreferences, layersCustomised, useEnrouteMapStore } from './enrouteMapStore';
 
 describe('parseMapPreferences', () => {
@@ -35,6 +35,48 @@ describe('parseMapPreferences', () => {
     ['chart traffic only on when true', { showChartTraffic: 'true' }, { showChartTraffic: false }],
   ])('%s', (_name, stored, expected) => {
     expect(parseMapPreferences(JSON.stringify(stored))).toMatchObject(expected);
+  });
+});
+
+describe('Android translucent-panel migration', () => {
+  const ANDROID = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 Chrome/126.0 Mobile Safari/537.36';
+  const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Edg/126.0';
+  const OFF = JSON.stringify({ version: 1, preset: 'world', liquidGlassEnabled: false });
+
+  it.each<[string, string, string | null, string | null, { glass: boolean | null; record: string | null; marker: string | null }]>([
+    ['Android with a record', ANDROID, OFF, null, { glass: true, record: null, marker: '1' }],
+    ['Android without a record', ANDROID, null, null, { glass: null, record: null, marker: null }],
+    ['Android, already migrated', ANDROID, OFF, '1', { glass: false, record: OFF, marker: '1' }],
+    ['Android, marker other than 1', ANDROID, OFF, '0', { glass: true, record: null, marker: '1' }],
+    ['not Android', WINDOWS, OFF, null, { glass: false, record: OFF, marker: null }],
+    ['unparsable record', ANDROID, '{"liquidGlassEnabled": fal', null, { glass: null, record: '{"liquidGlassEnabled": fal', marker: null }],
+    ['record that is not an object', ANDROID, '[false]', null, { glass: null, record: '[false]', marker: null }],
+  ])('%s', (_name, agent, record, marker, expected) => {
+    localStorage.clear();
+    if (record !== null) localStorage.setItem(MAP_PREFERENCES_KEY, record);
+    if (marker !== null) localStorage.setItem(ANDROID_GLASS_MIGRATION_KEY, marker);
+    migrateAndroidLiquidGlass(agent);
+    const after = localStorage.getItem(MAP_PREFERENCES_KEY);
+    if (expected.record !== null) expect(after).toBe(expected.record);
+    if (expected.glass !== null) {
+      const parsed = JSON.parse(after ?? '{}') as Record<string, unknown>;
+      expect(parsed.liquidGlassEnabled).toBe(expected.glass);
+      expect(parsed.preset).toBe('world');
+    } else if (record === null) {
+      expect(after).toBeNull();
+    }
+    expect(localStorage.getItem(ANDROID_GLASS_MIGRATION_KEY)).toBe(expected.marker);
+  });
+
+  it('never throws when storage does', () => {
+    const spy = vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('denied');
+    });
+    try {
+      expect(() => migrateAndroidLiquidGlass(ANDROID)).not.toThrow();
+    } finally {
+      spy.mockRestore();
+    }
   });
 });
 

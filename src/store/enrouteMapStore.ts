@@ -6,6 +6,7 @@ import { DEFAULT_PRESET, type EnrouteMapPreset } from '../configs/map/enrouteMap
 import { readStorage, writeStorage } from '../utils/dom/safeStorage';
 import {
   MAP_PREFERENCES_KEY,
+  migrateAndroidLiquidGlass,
   normalizeRefreshInterval,
   parseMapPreferences,
   serializeMapPreferences,
@@ -95,6 +96,7 @@ export function layersCustomised(s: Pick<EnrouteMapState, 'overrides' | 'airwayB
   );
 }
 
+migrateAndroidLiquidGlass(typeof navigator === 'undefined' ? undefined : navigator.userAgent);
 const initial = parseMapPreferences(readStorage(MAP_PREFERENCES_KEY)) ?? defaultMapPreferences();
 
 export const useEnrouteMapStore = create<EnrouteMapState>()((set, get) => ({
