@@ -1,34 +1,114 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { presetEntry } from '../../configs/map/enrouteMapPresets';
+import { useBottomFloatingAnchor } from '../../hooks/enroute/useBottomFloatingAnchor';
+import { useToolbarDragScroll, useToolbarFit } from '../../hooks/enroute/useToolbarFit';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
 import { DESKTOP_MENU_ORDER, LAYER_MENUS, TOOLS, type LayerMenuId, type ToolId } from './customControlPanel/controlMenus';
 import { LayerMenuContent, PresetMenuContent } from './customControlPanel/LayerMenuContent';
+import { MapControlIcon, type MapControlIconName } from './customControlPanel/toolbarIcons';
+import { useToolState } from './customControlPanel/usePanelState';
 
 type OpenMenu = LayerMenuId | 'presets' | null;
 
-export function useToolState(openMenu: OpenMenu, setOpenMenu: (m: OpenMenu) => void) {
-  const s = useEnrouteMapStore();
-  const active: Record<ToolId, boolean> = {
-    traffic: s.trafficEnabled,
-    measure: s.measureEnabled,
-    locate: openMenu === 'traffic',
-  };
-  const press = (tool: ToolId) => {
-    if (tool === 'traffic') s.toggleTrafficEnabled();
-    else if (tool === 'measure') s.toggleMeasureEnabled();
-    else setOpenMenu(openMenu === 'traffic' ? null : 'traffic');
-  };
-  return { active, press };
+interface ItemProps {
+  icon: MapControlIconName;
+  label: string;
+  labels: boolean;
+  className: string;
+  /** Off-screen copies are plain spans, so they add nothing to the page's controls. */
+  live: boolean;
+  attributes?: Record<string, string | boolean | undefined>;
+  onClick?: () => void;
+  trailing?: ReactNode;
+}
+
+function ToolbarItem({ icon, label, labels, className, live, attributes, onClick, trailing }: ItemProps) {
+  const content = (
+    <>
+      <MapControlIcon name={icon} />
+      {labels ? <span className="ts-enroute-tb-label">{label}</span> : null}
+      {trailing}
+    </>
+  );
+  if (!live) return <span className={className}>{content}</span>;
+  return (
+    <button type="button" className={className} aria-label={labels ? undefined : label} title={labels ? undefined : label} onClick={onClick} {...attributes}>
+      {content}
+    </button>
+  );
+}
+
+interface ItemsProps {
+  labels: boolean;
+  live: boolean;
+  openMenu: OpenMenu;
+  toggle: (menu: OpenMenu) => void;
+  tools: { active: Record<ToolId, boolean>; press: (tool: ToolId) => void };
+}
+
+function ToolbarItems({ labels, live, openMenu, toggle, tools }: ItemsProps) {
+  const { t } = useTranslation();
+  const preset = useEnrouteMapStore((s) => s.preset);
+  const menuClass = (open: boolean) => (open ? 'ts-enroute-tb-button is-open' : 'ts-enroute-tb-button');
+  return (
+    <>
+      <ToolbarItem
+        icon="presets"
+        label={t(presetEntry(preset).i18nKey)}
+        labels={labels}
+        live={live}
+        className={menuClass(openMenu === 'presets')}
+        attributes={{
+          'aria-haspopup': 'menu',
+          'aria-expanded': openMenu === 'presets',
+          'aria-label': `${t('enroute.layers.layerPreset')}: ${t(presetEntry(preset).i18nKey)}`,
+          'data-testid': 'enroute-preset-button',
+        }}
+        onClick={() => toggle('presets')}
+        trailing={labels ? <span aria-hidden="true">▾</span> : null}
+      />
+      <span className="ts-enroute-tb-sep" aria-hidden="true" />
+      {DESKTOP_MENU_ORDER.map((id) => (
+        <ToolbarItem
+          key={id}
+          icon={id}
+          label={t(LAYER_MENUS[id].title)}
+          labels={labels}
+          live={live}
+          className={menuClass(openMenu === id)}
+          attributes={{ 'aria-haspopup': 'menu', 'aria-expanded': openMenu === id, 'data-menu-button': id }}
+          onClick={() => toggle(id)}
+        />
+      ))}
+      <span className="ts-enroute-tb-sep" aria-hidden="true" />
+      {TOOLS.map((tool) => (
+        <ToolbarItem
+          key={tool.id}
+          icon={tool.id}
+          label={t(tool.label)}
+          labels={labels}
+          live={live}
+          className={tools.active[tool.id] ? 'ts-enroute-tb-button is-active' : 'ts-enroute-tb-button'}
+          attributes={{ 'aria-pressed': tools.active[tool.id], 'data-tool': tool.id }}
+          onClick={() => tools.press(tool.id)}
+        />
+      ))}
+    </>
+  );
 }
 
 /** The bottom toolbar of tablet and wider screens: preset, six layer menus and the map tools. */
 export function EnrouteControlPanelCustom() {
-  const { t } = useTranslation();
-  const preset = useEnrouteMapStore((s) => s.preset);
   const [openMenu, setOpenMenu] = useState<OpenMenu>(null);
   const rootRef = useRef<HTMLDivElement>(null);
-  const tools = useToolState(openMenu, setOpenMenu);
+  const rowRef = useRef<HTMLDivElement>(null);
+  const labelledRef = useRef<HTMLDivElement>(null);
+  const iconOnlyRef = useRef<HTMLDivElement>(null);
+  const tools = useToolState(openMenu === 'traffic', (open) => setOpenMenu(open ? 'traffic' : null));
+  const anchor = useBottomFloatingAnchor();
+  const fit = useToolbarFit(labelledRef, iconOnlyRef, anchor.availableWidthPx, anchor.showLabels);
+  useToolbarDragScroll(rowRef, fit.scrollable);
 
   useEffect(() => {
     if (!openMenu) return;
@@ -47,9 +127,10 @@ export function EnrouteControlPanelCustom() {
   }, [openMenu]);
 
   const toggle = (menu: OpenMenu) => setOpenMenu(openMenu === menu ? null : menu);
+  const items = { openMenu, toggle, tools };
 
   return (
-    <div className="ts-enroute-toolbar" ref={rootRef} data-testid="enroute-toolbar">
+    <div className="ts-enroute-toolbar-band" ref={rootRef} style={{ left: anchor.leftPx, right: anchor.rightPx }}>
       {openMenu ? (
         <div className="ts-enroute-popover">
           {openMenu === 'presets' ? (
@@ -59,42 +140,24 @@ export function EnrouteControlPanelCustom() {
           )}
         </div>
       ) : null}
-      <button
-        type="button"
-        className={openMenu === 'presets' ? 'ts-enroute-tb-button is-open' : 'ts-enroute-tb-button'}
-        aria-haspopup="menu"
-        aria-expanded={openMenu === 'presets'}
-        aria-label={t('enroute.layers.layerPreset')}
-        data-testid="enroute-preset-button"
-        onClick={() => toggle('presets')}>
-        <span>{t(presetEntry(preset).i18nKey)}</span>
-        <span aria-hidden="true">▾</span>
-      </button>
-      <span className="ts-enroute-tb-sep" aria-hidden="true" />
-      {DESKTOP_MENU_ORDER.map((id) => (
-        <button
-          key={id}
-          type="button"
-          className={openMenu === id ? 'ts-enroute-tb-button is-open' : 'ts-enroute-tb-button'}
-          aria-haspopup="menu"
-          aria-expanded={openMenu === id}
-          data-menu-button={id}
-          onClick={() => toggle(id)}>
-          {t(LAYER_MENUS[id].title)}
-        </button>
-      ))}
-      <span className="ts-enroute-tb-sep" aria-hidden="true" />
-      {TOOLS.map((tool) => (
-        <button
-          key={tool.id}
-          type="button"
-          aria-pressed={tools.active[tool.id]}
-          className={tools.active[tool.id] ? 'ts-enroute-tb-button is-active' : 'ts-enroute-tb-button'}
-          data-tool={tool.id}
-          onClick={() => tools.press(tool.id)}>
-          {t(tool.label)}
-        </button>
-      ))}
+      <div
+        className={fit.scrollable ? 'ts-enroute-toolbar is-scrollable' : 'ts-enroute-toolbar'}
+        ref={rowRef}
+        style={{ maxWidth: Math.min(anchor.maxWidthPx, fit.contentMaxPx) }}
+        data-testid="enroute-toolbar"
+        data-display-mode={anchor.displayMode}
+        data-labels={fit.showLabels ? 'shown' : 'hidden'}
+      >
+        <ToolbarItems labels={fit.showLabels} live {...items} />
+      </div>
+      <div className="ts-enroute-toolbar-measure" aria-hidden="true" inert>
+        <div className="ts-enroute-toolbar" ref={labelledRef}>
+          <ToolbarItems labels live={false} {...items} />
+        </div>
+        <div className="ts-enroute-toolbar" ref={iconOnlyRef}>
+          <ToolbarItems labels={false} live={false} {...items} />
+        </div>
+      </div>
     </div>
   );
 }

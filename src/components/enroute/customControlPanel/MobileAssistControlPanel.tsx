@@ -1,14 +1,29 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { useAppThemeStore } from '../../../store/appThemeStore';
 import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
+import { FloatingPanel } from '../../common/sheet/FloatingPanel';
 import { MAP_ASSIST_SLOT_ID } from '../../shell/MobileFloatingNavigation';
-import { useToolState } from '../EnrouteControlPanelCustom';
 import { LAYER_MENUS, TOOLS, type LayerMenuId } from './controlMenus';
 import { LayerMenuContent, PresetMenuContent } from './LayerMenuContent';
+import { useToolState } from './usePanelState';
 
-type Sheet = LayerMenuId | 'presets' | 'more' | null;
+export const ASSIST_ROOT_SHEET_ID = 'enroute-mobile-assist-root';
+export const ASSIST_CHILD_SHEET_ID = 'enroute-mobile-assist-child';
+export const ASSIST_TRAFFIC_SHEET_ID = 'enroute-mobile-traffic';
+
+type RootSheet = 'presets' | 'airports' | 'airspace' | 'navaids' | 'airways' | 'more';
+type ChildSheet = 'navaids' | 'airways' | 'waypoints' | 'geography';
+
+const ROW: { id: RootSheet; label: string }[] = [
+  { id: 'presets', label: 'enroute.layers.layerPreset' },
+  { id: 'airports', label: 'enroute.layers.airports' },
+  { id: 'airspace', label: 'enroute.layers.airspace' },
+  { id: 'navaids', label: 'enroute.layers.navaids' },
+  { id: 'airways', label: 'enroute.layers.airways' },
+];
+const MORE_MENUS: ChildSheet[] = ['navaids', 'airways', 'waypoints', 'geography'];
 
 /** Waits for the dock's map slot, which mounts with the phone navigation. */
 function useAssistSlot(): HTMLElement | null {
@@ -23,58 +38,107 @@ function useAssistSlot(): HTMLElement | null {
   return slot;
 }
 
-/** The phone row of map buttons in the dock, each opening a sheet with its menu. */
+function SheetBody({ onClose, children }: { onClose: () => void; children: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <div className="ts-enroute-sheet-body">
+      <button type="button" className="ts-enroute-sheet-close" aria-label={t('enroute.layers.close')} onClick={onClose}>
+        ×
+      </button>
+      {children}
+    </div>
+  );
+}
+
+function sheetTitle(t: (key: string) => string, sheet: RootSheet | ChildSheet): string {
+  if (sheet === 'presets') return t('enroute.layers.preset');
+  if (sheet === 'more') return t('enroute.layers.more');
+  return t(LAYER_MENUS[sheet].title);
+}
+
+/**
+ * The phone row of map buttons in the dock. Each opens its menu in a bottom
+ * sheet; "More" leads on to child sheets and to the Traffic sheet.
+ */
 export function MobileAssistControlPanel() {
   const { t } = useTranslation();
   const slot = useAssistSlot();
-  const [sheet, setSheet] = useState<Sheet>(null);
+  const [root, setRoot] = useState<RootSheet | null>(null);
+  const [child, setChild] = useState<ChildSheet | null>(null);
+  const [trafficOpen, setTrafficOpen] = useState(false);
+  // Closing animates out; the sheet keeps showing what it showed until then.
+  const [rootShown, setRootShown] = useState<RootSheet>('presets');
+  const [childShown, setChildShown] = useState<ChildSheet>('navaids');
   const appTheme = useAppThemeStore((s) => s.theme);
   const toggleAppTheme = useAppThemeStore((s) => s.toggleTheme);
   const resetOverrides = useEnrouteMapStore((s) => s.resetOverrides);
-  const tools = useToolState(sheet === 'traffic' ? 'traffic' : null, (m) => setSheet(m));
+  const tools = useToolState(trafficOpen, setTrafficOpen);
+
+  const openRoot = (sheet: RootSheet) => {
+    setRootShown(sheet);
+    setRoot(sheet);
+  };
+  const openChild = (sheet: ChildSheet) => {
+    setChildShown(sheet);
+    setChild(sheet);
+  };
+  const closeAll = () => {
+    setTrafficOpen(false);
+    setChild(null);
+    setRoot(null);
+  };
+
   if (!slot) return null;
 
-  const row: { id: Sheet; label: string }[] = [
-    { id: 'presets', label: 'enroute.layers.layerPreset' },
-    { id: 'airports', label: 'enroute.layers.airports' },
-    { id: 'airspace', label: 'enroute.layers.airspace' },
-    { id: 'navaids', label: 'enroute.layers.navaids' },
-    { id: 'airways', label: 'enroute.layers.airways' },
-  ];
-
-  return createPortal(
+  return (
     <>
-      <div className="ts-enroute-assist-row" data-testid="enroute-mobile-assist">
-        {row.map((b) => (
-          <button key={b.id} type="button" className="ts-enroute-assist-button" onClick={() => setSheet(sheet === b.id ? null : b.id)}>
-            {t(b.label)}
+      {createPortal(
+        <div className="ts-enroute-assist-row" data-testid="enroute-mobile-assist">
+          {ROW.map((b) => (
+            <button key={b.id} type="button" className="ts-enroute-assist-button" data-assist-button={b.id} onClick={() => openRoot(b.id)}>
+              {t(b.label)}
+            </button>
+          ))}
+          <button type="button" className="ts-enroute-assist-button" onClick={toggleAppTheme}>
+            {t(appTheme === 'dark' ? 'enroute.mapTheme.switchToDay' : 'enroute.mapTheme.switchToNight')}
           </button>
-        ))}
-        <button type="button" className="ts-enroute-assist-button" onClick={toggleAppTheme}>
-          {t(appTheme === 'dark' ? 'enroute.mapTheme.switchToDay' : 'enroute.mapTheme.switchToNight')}
-        </button>
-        <button type="button" className="ts-enroute-assist-button" onClick={() => setSheet(sheet === 'more' ? null : 'more')}>
-          {t('enroute.layers.more')}
-        </button>
-      </div>
-      {sheet ? (
-        <div className="ts-enroute-assist-sheet" id="enroute-mobile-assist-root">
-          <button type="button" className="ts-enroute-sheet-close" aria-label={t('enroute.layers.close')} onClick={() => setSheet(null)}>
-            ×
+          <button type="button" className="ts-enroute-assist-button" data-assist-button="more" onClick={() => openRoot('more')}>
+            {t('enroute.layers.more')}
           </button>
-          {sheet === 'presets' ? (
-            <PresetMenuContent onChosen={() => setSheet(null)} />
-          ) : sheet === 'more' ? (
+        </div>,
+        slot,
+      )}
+
+      <FloatingPanel
+        id={ASSIST_ROOT_SHEET_ID}
+        open={root !== null}
+        onOpenChange={(open) => {
+          if (!open) closeAll();
+        }}
+        initialSnap="70"
+        label={sheetTitle(t, rootShown)}
+      >
+        <SheetBody onClose={closeAll}>
+          {rootShown === 'presets' ? (
+            <PresetMenuContent onChosen={closeAll} />
+          ) : rootShown === 'more' ? (
             <div className="ts-enroute-menu">
               <div className="ts-enroute-menu-title">{t('enroute.layers.mainBlock')}</div>
-              {(['navaids', 'airways', 'waypoints', 'geography'] as const).map((id) => (
-                <button key={id} type="button" className="ts-enroute-menu-item" onClick={() => setSheet(id)}>
+              {MORE_MENUS.map((id) => (
+                <button key={id} type="button" className="ts-enroute-menu-item" data-more-menu={id} onClick={() => openChild(id)}>
                   <span className="ts-enroute-menu-label">{t(LAYER_MENUS[id].title)}</span>
+                  <span aria-hidden="true">›</span>
                 </button>
               ))}
               <div className="ts-enroute-menu-title">{t('enroute.layers.toolsBlock')}</div>
               {TOOLS.map((tool) => (
-                <button key={tool.id} type="button" aria-pressed={tools.active[tool.id]} className="ts-enroute-menu-item" onClick={() => tools.press(tool.id)}>
+                <button
+                  key={tool.id}
+                  type="button"
+                  aria-pressed={tools.active[tool.id]}
+                  className={tools.active[tool.id] ? 'ts-enroute-menu-item is-current' : 'ts-enroute-menu-item'}
+                  data-tool={tool.id}
+                  onClick={() => tools.press(tool.id)}>
                   <span className="ts-enroute-menu-label">{t(tool.label)}</span>
                 </button>
               ))}
@@ -84,11 +148,42 @@ export function MobileAssistControlPanel() {
               </button>
             </div>
           ) : (
-            <LayerMenuContent menu={LAYER_MENUS[sheet]} />
+            <LayerMenuContent menu={LAYER_MENUS[rootShown as LayerMenuId]} />
           )}
-        </div>
-      ) : null}
-    </>,
-    slot,
+        </SheetBody>
+      </FloatingPanel>
+
+      <FloatingPanel
+        id={ASSIST_CHILD_SHEET_ID}
+        open={child !== null}
+        onOpenChange={(open) => {
+          if (!open) setChild(null);
+        }}
+        mode="child"
+        parentId={ASSIST_ROOT_SHEET_ID}
+        initialSnap="70"
+        label={sheetTitle(t, childShown)}
+      >
+        <SheetBody onClose={() => setChild(null)}>
+          <LayerMenuContent menu={LAYER_MENUS[childShown]} />
+        </SheetBody>
+      </FloatingPanel>
+
+      <FloatingPanel
+        id={ASSIST_TRAFFIC_SHEET_ID}
+        open={trafficOpen}
+        onOpenChange={(open) => {
+          if (!open) setTrafficOpen(false);
+        }}
+        mode="child"
+        parentId={ASSIST_ROOT_SHEET_ID}
+        initialSnap="40"
+        label={t(LAYER_MENUS.traffic.title)}
+      >
+        <SheetBody onClose={() => setTrafficOpen(false)}>
+          <LayerMenuContent menu={LAYER_MENUS.traffic} />
+        </SheetBody>
+      </FloatingPanel>
+    </>
   );
 }
