@@ -1,8 +1,13 @@
 import type { ComponentType } from 'react';
 import type { PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
+import { SearchPanelRoot } from '../search/SearchPanelRoot';
+import { AirportPanelRoot } from '../airports/AirportPanelRoot';
 
 /**
  * The body of each primary panel. A panel without an entry opens with a
  * plain "not available yet" line.
  */
-export const primaryPanelContents: Partial<Record<PrimaryPanelId, ComponentType>> = {};
+export const primaryPanelContents: Partial<Record<PrimaryPanelId, ComponentType>> = {
+  airports: AirportPanelRoot,
+  search: SearchPanelRoot,
+};
