@@ -5,6 +5,8 @@ import { EnrouteControlPanelCustom } from './EnrouteControlPanelCustom';
 import { MobileAssistControlPanel } from './customControlPanel/MobileAssistControlPanel';
 import { MeasureMapHost } from './measure/MeasureMapHost';
 import { MapNorthResetButton } from './northReset/MapNorthResetButton';
+import { SearchResultMapHost } from './SearchResultMapHost';
+import { SearchPanelEvents } from '../search/SearchPanelEvents';
 import './enroute.css';
 
 /** The map's own overlays and controls; the controls show once the pilot is in. */
@@ -15,6 +17,8 @@ export function EnrouteMapTools() {
   return (
     <>
       <MeasureMapHost />
+      <SearchResultMapHost />
+      <SearchPanelEvents />
       {signedIn && styled ? (
         <>
           <MapNorthResetButton />

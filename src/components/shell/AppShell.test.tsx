@@ -90,7 +90,7 @@ describe('app shell on a tablet-up screen', () => {
     fakeViewport(1280);
     render(<AppShell />);
     fireEvent.click(document.querySelector('[data-nav-id="airports"]')!);
-    act(() => dispatchAppEvent('ts-map-context-search', { lat: 31.15, lng: 121.8, radiusNm: 20 }));
+    act(() => dispatchAppEvent('ts-map-context-search', { lat: 31.15, lon: 121.8, radiusNm: 20 }));
     expect(flags('airports').desktopOpen).toBe(false);
     expect(flags('search').desktopOpen).toBe(true);
   });

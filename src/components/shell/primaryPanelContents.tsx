@@ -1,5 +1,6 @@
 import type { ComponentType } from 'react';
 import type { PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
+import { SearchPanelRoot } from '../search/SearchPanelRoot';
 import { AirportPanelRoot } from '../airports/AirportPanelRoot';
 
 /**
@@ -8,4 +9,5 @@ import { AirportPanelRoot } from '../airports/AirportPanelRoot';
  */
 export const primaryPanelContents: Partial<Record<PrimaryPanelId, ComponentType>> = {
   airports: AirportPanelRoot,
+  search: SearchPanelRoot,
 };

@@ -93,9 +93,9 @@ describe('app events', () => {
   it('delivers the detail to subscribers until they unsubscribe', () => {
     const seen: unknown[] = [];
     const stop = subscribeAppEvent('ts-map-context-search', (detail) => seen.push(detail));
-    dispatchAppEvent('ts-map-context-search', { lat: 31.14, lng: 121.8, radiusNm: 25 });
+    dispatchAppEvent('ts-map-context-search', { lat: 31.14, lon: 121.8, radiusNm: 25 });
     stop();
-    dispatchAppEvent('ts-map-context-search', { lat: 0, lng: 0, radiusNm: 1 });
-    expect(seen).toEqual([{ lat: 31.14, lng: 121.8, radiusNm: 25 }]);
+    dispatchAppEvent('ts-map-context-search', { lat: 0, lon: 0, radiusNm: 1 });
+    expect(seen).toEqual([{ lat: 31.14, lon: 121.8, radiusNm: 25 }]);
   });
 });

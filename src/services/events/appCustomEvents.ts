@@ -6,7 +6,7 @@
 
 export interface MapContextSearchDetail {
   lat: number;
-  lng: number;
+  lon: number;
   radiusNm: number;
 }
 

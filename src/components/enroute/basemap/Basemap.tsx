@@ -5,6 +5,7 @@ import { setAppSplashText } from '../../../boot/appSplash';
 import { bootSplashMessages } from '../../../boot/bootSplashMessages';
 import { hasValidSession, whenSessionReady } from '../../../boot/sessionGate';
 import { useEnrouteMapLayerController } from '../../../hooks/map/useEnrouteMapLayerController';
+import { installMapContextSearchBinding } from '../../../services/map/mapContextSearchBinding';
 import { exposeMapForDebugging } from '../../../services/map/mapDebugHandle';
 import { createEnrouteMap } from '../../../services/map/mapInitializer';
 import { addStyleImages, loadStyleImages } from '../../../services/map/styleImages';
@@ -51,6 +52,7 @@ export function Basemap() {
       };
     }
     const stopViewPersistence = bindViewPersistence(map);
+    const stopContextSearch = installMapContextSearchBinding(map);
     store.setMap(map);
     exposeMapForDebugging(map);
 
@@ -113,6 +115,7 @@ export function Basemap() {
       s.setMap(null);
       exposeMapForDebugging(null);
       stopViewPersistence();
+      stopContextSearch();
       map.remove();
     };
   }, []);

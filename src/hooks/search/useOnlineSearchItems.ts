@@ -1,0 +1,23 @@
+import { useMemo } from 'react';
+import { matchOnlineByLocation, matchOnlineByText } from '../../services/search/onlineSearchMapper';
+import type { SearchItem } from '../../services/search/searchItem';
+import { useEnrouteMapStore } from '../../store/enrouteMapStore';
+import { useOnlineTrafficStore } from '../../store/onlineTrafficStore';
+import { useSearchPanelStore } from '../../store/searchPanelStore';
+
+/** Online pilots and controllers for the search panel's current mode, query or point. */
+export function useOnlineSearchItems(): SearchItem[] {
+  const trafficEnabled = useEnrouteMapStore((s) => s.trafficEnabled);
+  const pilots = useOnlineTrafficStore((s) => s.pilots);
+  const controllers = useOnlineTrafficStore((s) => s.controllers);
+  const mode = useSearchPanelStore((s) => s.mode);
+  const query = useSearchPanelStore((s) => s.query);
+  const center = useSearchPanelStore((s) => s.mapSearchCenter);
+  const radiusNm = useSearchPanelStore((s) => s.radiusNm);
+
+  return useMemo(() => {
+    if (!trafficEnabled) return [];
+    if (mode === 'coordinate') return center ? matchOnlineByLocation({ pilots, controllers }, center, radiusNm) : [];
+    return matchOnlineByText({ pilots, controllers }, query);
+  }, [trafficEnabled, pilots, controllers, mode, query, center, radiusNm]);
+}

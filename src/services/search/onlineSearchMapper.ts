@@ -1,0 +1,210 @@
+import type { OnlineControllerRecord, OnlinePilotRecord } from '../../store/onlineTrafficStore';
+import { compareInUiLocale } from '../../utils/format/localeCollator';
+import { EARTH_RADIUS_M, greatCircleMetres, METRES_PER_NM } from '../../utils/geo/greatCircle';
+import { coordOf, SEARCH_ITEM_COLOR_CLASS, textOf, type SearchCoord, type SearchItem } from './searchItem';
+
+/** Online hits shown at most, in either mode. */
+export const ONLINE_RESULT_LIMIT = 15;
+
+/** Search distances use a sphere of 6,371,000 m (mean diameter 12,742,000 m). */
+const SEARCH_EARTH_RADIUS_M = 6_371_000;
+
+export function searchDistanceNm(a: SearchCoord, b: SearchCoord): number {
+  const metres = greatCircleMetres([a.lon, a.lat], [b.lon, b.lat]) * (SEARCH_EARTH_RADIUS_M / EARTH_RADIUS_M);
+  return metres / METRES_PER_NM;
+}
+
+const FACILITY_NAMES: Record<number, string> = { 0: 'APP', 1: 'CTR', 2: 'GND', 3: 'TWR', 4: 'FSS' };
+
+const RATING_NAMES: Record<number, string> = {
+  0: 'Ban',
+  1: 'Observer',
+  2: 'Student1',
+  3: 'Student2',
+  4: 'Student3',
+  5: 'Controller1',
+  6: 'Controller2',
+  7: 'Controller3',
+  8: 'Instructor1',
+  9: 'Instructor2',
+  10: 'Instructor3',
+  11: 'Supervisor',
+  12: 'Administrator',
+};
+
+export function facilityName(code: unknown): string {
+  return FACILITY_NAMES[Number(code)] ?? 'CTR';
+}
+
+export function ratingName(code: unknown): string {
+  return RATING_NAMES[Number(code)] ?? 'Observer';
+}
+
+function finite(value: unknown): number | null {
+  return typeof value === 'number' && Number.isFinite(value) ? value : null;
+}
+
+/** "FL" and hundreds of feet; empty when the altitude is unknown. */
+export function flightLevelText(altitudeFt: unknown): string {
+  const n = typeof altitudeFt === 'string' && altitudeFt.trim() !== '' ? Number(altitudeFt) : altitudeFt;
+  return typeof n === 'number' && Number.isFinite(n) ? `FL${Math.round(n / 100)}` : '';
+}
+
+function networkId(cid: unknown): string {
+  return textOf(cid);
+}
+
+function joinParts(parts: readonly string[]): string {
+  return parts.filter((p) => p !== '').join(' · ');
+}
+
+function distanceText(distanceNm: number | undefined): string {
+  return distanceNm === undefined ? '' : `${distanceNm.toFixed(1)} NM`;
+}
+
+export function pilotItem(pilot: OnlinePilotRecord, distanceNm?: number): SearchItem {
+  const callsign = textOf(pilot.callsign);
+  const plan = pilot.flight_plan ?? null;
+  const departure = textOf(plan?.departure);
+  const arrival = textOf(plan?.arrival);
+  const aircraft = textOf(plan?.aircraft);
+  let subtitle: string;
+  if (departure || arrival) subtitle = joinParts([`${departure || '----'} → ${arrival || '----'}`, aircraft]);
+  else subtitle = aircraft || textOf(pilot.name);
+  const cid = networkId(pilot.cid);
+  const groundspeed = finite(pilot.groundspeed);
+  return {
+    id: `pilot:${cid || 'unknown'}:${callsign}`,
+    type: 'pilot',
+    title: callsign,
+    subtitle,
+    description: joinParts([
+      distanceText(distanceNm),
+      flightLevelText(pilot.altitude),
+      groundspeed === null ? '' : `${Math.round(groundspeed)} kt`,
+      textOf(pilot.name),
+      cid ? `CID ${cid}` : '',
+    ]),
+    colorClassName: SEARCH_ITEM_COLOR_CLASS.pilot,
+    coord: coordOf(pilot.latitude, pilot.longitude),
+    raw: pilot,
+  };
+}
+
+export function controllerItem(controller: OnlineControllerRecord, distanceNm?: number): SearchItem {
+  const callsign = textOf(controller.callsign);
+  const cid = networkId(controller.cid);
+  return {
+    id: `controller:${cid || 'unknown'}:${callsign}`,
+    type: 'controller',
+    title: callsign,
+    subtitle: joinParts([facilityName(controller.facility), textOf(controller.frequency)]),
+    description: joinParts([distanceText(distanceNm), textOf(controller.name), ratingName(controller.rating)]),
+    colorClassName: SEARCH_ITEM_COLOR_CLASS.controller,
+    coord: coordOf(controller.latitude, controller.longitude),
+    raw: controller,
+  };
+}
+
+function candidateTexts(values: readonly unknown[]): string[] {
+  const out: string[] = [];
+  for (const v of values) {
+    if (typeof v !== 'string') continue;
+    const s = v.trim().toUpperCase();
+    if (s) out.push(s);
+  }
+  return out;
+}
+
+function pilotCandidates(p: OnlinePilotRecord): string[] {
+  const plan = p.flight_plan ?? undefined;
+  return candidateTexts([p.callsign, p.cid, p.name, plan?.departure, plan?.arrival, plan?.alternate, plan?.aircraft, plan?.route]);
+}
+
+function controllerCandidates(c: OnlineControllerRecord): string[] {
+  const callsign = typeof c.callsign === 'string' ? c.callsign : undefined;
+  const prefix = callsign?.includes('_') ? callsign.slice(0, callsign.indexOf('_')) : undefined;
+  return candidateTexts([c.callsign, c.cid, c.name, c.frequency, facilityName(c.facility), prefix]);
+}
+
+/** 0 equal, 1 prefix, 2 contains (best over the candidates); null when none matches. */
+function tokenScore(candidates: readonly string[], token: string): number | null {
+  let best: number | null = null;
+  for (const c of candidates) {
+    if (c === token) return 0;
+    if (c.startsWith(token)) best = 1;
+    else if (best === null && c.includes(token)) best = 2;
+  }
+  return best;
+}
+
+/** Sum of token scores, or null when some token matches nothing. */
+export function onlineMatchScore(candidates: readonly string[], tokens: readonly string[]): number | null {
+  let total = 0;
+  for (const token of tokens) {
+    const s = tokenScore(candidates, token);
+    if (s === null) return null;
+    total += s;
+  }
+  return total;
+}
+
+export function queryTokens(query: string): string[] {
+  return query.split(/\s+/).filter((t) => t !== '').map((t) => t.toUpperCase());
+}
+
+interface Ranked {
+  item: SearchItem;
+  key: number;
+}
+
+function topByKey(ranked: Ranked[]): SearchItem[] {
+  ranked.sort((a, b) => a.key - b.key || compareInUiLocale(a.item.title, b.item.title));
+  return ranked.slice(0, ONLINE_RESULT_LIMIT).map((r) => r.item);
+}
+
+export interface OnlineRecords {
+  pilots: readonly OnlinePilotRecord[];
+  controllers: readonly OnlineControllerRecord[];
+}
+
+/** Pilots and controllers matching a typed query, best first. */
+export function matchOnlineByText({ pilots, controllers }: OnlineRecords, query: string): SearchItem[] {
+  const tokens = queryTokens(query);
+  if (tokens.length === 0) return [];
+  const ranked: Ranked[] = [];
+  for (const p of pilots) {
+    if (!textOf(p.callsign) || typeof p.callsign !== 'string') continue;
+    const score = onlineMatchScore(pilotCandidates(p), tokens);
+    if (score !== null) ranked.push({ item: pilotItem(p), key: score });
+  }
+  for (const c of controllers) {
+    if (!textOf(c.callsign) || typeof c.callsign !== 'string') continue;
+    const score = onlineMatchScore(controllerCandidates(c), tokens);
+    if (score !== null) ranked.push({ item: controllerItem(c), key: score });
+  }
+  return topByKey(ranked);
+}
+
+/** Pilots and controllers within `radiusNm` of `center`, nearest first. */
+export function matchOnlineByLocation({ pilots, controllers }: OnlineRecords, center: SearchCoord, radiusNm: number): SearchItem[] {
+  if (!(Number.isFinite(radiusNm) && radiusNm > 0)) return [];
+  const ranked: Ranked[] = [];
+  const near = (record: { callsign?: unknown; latitude?: unknown; longitude?: unknown }): number | null => {
+    if (!textOf(record.callsign)) return null;
+    const lat = finite(record.latitude);
+    const lon = finite(record.longitude);
+    if (lat === null || lon === null) return null;
+    const d = searchDistanceNm(center, { lat, lon });
+    return d <= radiusNm ? d : null;
+  };
+  for (const p of pilots) {
+    const d = near(p);
+    if (d !== null) ranked.push({ item: pilotItem(p, d), key: d });
+  }
+  for (const c of controllers) {
+    const d = near(c);
+    if (d !== null) ranked.push({ item: controllerItem(c, d), key: d });
+  }
+  return topByKey(ranked);
+}
