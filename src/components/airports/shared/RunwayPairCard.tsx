@@ -21,7 +21,9 @@ export function RunwayPairCard({ title, pair }: { title: string; pair: readonly 
           </div>
         ))}
       </div>
-      <div className="ts-runway-card-title">{title}</div>
+      <div className="ts-runway-card-title">
+        <span>{title}</span>
+      </div>
       <dl className="ts-runway-card-facts">
         <div>
           <dt>{t('airports.runway.length')}</dt>
