@@ -116,15 +116,28 @@ function candidateTexts(values: readonly unknown[]): string[] {
   return out;
 }
 
+/** Candidates per record; feed snapshots are replaced, not changed, so they are computed once per keystroke run. */
+const candidateCache = new WeakMap<object, string[]>();
+
 function pilotCandidates(p: OnlinePilotRecord): string[] {
-  const plan = p.flight_plan ?? undefined;
-  return candidateTexts([p.callsign, p.cid, p.name, plan?.departure, plan?.arrival, plan?.alternate, plan?.aircraft, plan?.route]);
+  let cached = candidateCache.get(p);
+  if (!cached) {
+    const plan = p.flight_plan ?? undefined;
+    cached = candidateTexts([p.callsign, p.cid, p.name, plan?.departure, plan?.arrival, plan?.alternate, plan?.aircraft, plan?.route]);
+    candidateCache.set(p, cached);
+  }
+  return cached;
 }
 
 function controllerCandidates(c: OnlineControllerRecord): string[] {
-  const callsign = typeof c.callsign === 'string' ? c.callsign : undefined;
-  const prefix = callsign?.includes('_') ? callsign.slice(0, callsign.indexOf('_')) : undefined;
-  return candidateTexts([c.callsign, c.cid, c.name, c.frequency, facilityName(c.facility), prefix]);
+  let cached = candidateCache.get(c);
+  if (!cached) {
+    const callsign = typeof c.callsign === 'string' ? c.callsign : undefined;
+    const prefix = callsign?.includes('_') ? callsign.slice(0, callsign.indexOf('_')) : undefined;
+    cached = candidateTexts([c.callsign, c.cid, c.name, c.frequency, facilityName(c.facility), prefix]);
+    candidateCache.set(c, cached);
+  }
+  return cached;
 }
 
 /** 0 equal, 1 prefix, 2 contains (best over the candidates); null when none matches. */
@@ -154,13 +167,34 @@ export function queryTokens(query: string): string[] {
 }
 
 interface Ranked {
-  item: SearchItem;
   key: number;
+  title: string;
+  build: () => SearchItem;
 }
 
-function topByKey(ranked: Ranked[]): SearchItem[] {
-  ranked.sort((a, b) => a.key - b.key || compareInUiLocale(a.item.title, b.item.title));
-  return ranked.slice(0, ONLINE_RESULT_LIMIT).map((r) => r.item);
+function rankedBefore(a: Ranked, b: Ranked): boolean {
+  return a.key < b.key || (a.key === b.key && compareInUiLocale(a.title, b.title) < 0);
+}
+
+/**
+ * Keeps the best ONLINE_RESULT_LIMIT entries in order while scanning, so a
+ * query that matches thousands of pilots neither sorts nor builds them all.
+ */
+class TopRanked {
+  private readonly best: Ranked[] = [];
+
+  offer(entry: Ranked): void {
+    const best = this.best;
+    if (best.length === ONLINE_RESULT_LIMIT && !rankedBefore(entry, best[best.length - 1])) return;
+    let i = best.length;
+    while (i > 0 && rankedBefore(entry, best[i - 1])) i--;
+    best.splice(i, 0, entry);
+    if (best.length > ONLINE_RESULT_LIMIT) best.pop();
+  }
+
+  items(): SearchItem[] {
+    return this.best.map((r) => r.build());
+  }
 }
 
 export interface OnlineRecords {
@@ -172,24 +206,26 @@ export interface OnlineRecords {
 export function matchOnlineByText({ pilots, controllers }: OnlineRecords, query: string): SearchItem[] {
   const tokens = queryTokens(query);
   if (tokens.length === 0) return [];
-  const ranked: Ranked[] = [];
+  const top = new TopRanked();
   for (const p of pilots) {
-    if (!textOf(p.callsign) || typeof p.callsign !== 'string') continue;
+    const title = textOf(p.callsign);
+    if (!title) continue;
     const score = onlineMatchScore(pilotCandidates(p), tokens);
-    if (score !== null) ranked.push({ item: pilotItem(p), key: score });
+    if (score !== null) top.offer({ key: score, title, build: () => pilotItem(p) });
   }
   for (const c of controllers) {
-    if (!textOf(c.callsign) || typeof c.callsign !== 'string') continue;
+    const title = textOf(c.callsign);
+    if (!title) continue;
     const score = onlineMatchScore(controllerCandidates(c), tokens);
-    if (score !== null) ranked.push({ item: controllerItem(c), key: score });
+    if (score !== null) top.offer({ key: score, title, build: () => controllerItem(c) });
   }
-  return topByKey(ranked);
+  return top.items();
 }
 
 /** Pilots and controllers within `radiusNm` of `center`, nearest first. */
 export function matchOnlineByLocation({ pilots, controllers }: OnlineRecords, center: SearchCoord, radiusNm: number): SearchItem[] {
   if (!(Number.isFinite(radiusNm) && radiusNm > 0)) return [];
-  const ranked: Ranked[] = [];
+  const top = new TopRanked();
   const near = (record: { callsign?: unknown; latitude?: unknown; longitude?: unknown }): number | null => {
     if (!textOf(record.callsign)) return null;
     const lat = finite(record.latitude);
@@ -200,11 +236,11 @@ export function matchOnlineByLocation({ pilots, controllers }: OnlineRecords, ce
   };
   for (const p of pilots) {
     const d = near(p);
-    if (d !== null) ranked.push({ item: pilotItem(p, d), key: d });
+    if (d !== null) top.offer({ key: d, title: textOf(p.callsign), build: () => pilotItem(p, d) });
   }
   for (const c of controllers) {
     const d = near(c);
-    if (d !== null) ranked.push({ item: controllerItem(c, d), key: d });
+    if (d !== null) top.offer({ key: d, title: textOf(c.callsign), build: () => controllerItem(c, d) });
   }
-  return topByKey(ranked);
+  return top.items();
 }
