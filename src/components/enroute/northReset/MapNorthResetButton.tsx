@@ -16,7 +16,12 @@ export function MapNorthResetButton() {
 
   useEffect(() => {
     if (!map) return;
-    const onMove = () => setView({ bearing: Math.round(map.getBearing() * 10) / 10, pitch: Math.round(map.getPitch() * 2) / 2 });
+    // Runs every frame while the map moves: re-render only when the rounded view changes.
+    const onMove = () => {
+      const bearing = Math.round(map.getBearing() * 10) / 10;
+      const pitch = Math.round(map.getPitch() * 2) / 2;
+      setView((previous) => (previous.bearing === bearing && previous.pitch === pitch ? previous : { bearing, pitch }));
+    };
     onMove();
     map.on('move', onMove);
     return () => {
