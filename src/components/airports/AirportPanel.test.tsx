@@ -1,8 +1,8 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../../i18n';
 import { backendClient } from '../../services/api/core/http';
-import { createFakeTransport, envelope } from '../../services/api/testing/fakeTransport';
+import { createFakeTransport, envelope, type FakeHandler, type SentRequest } from '../../services/api/testing/fakeTransport';
 import { useAirportPanelStore } from '../../store/airportPanelStore';
 import { AirportDetailView } from './AirportDetailView';
 import { AirportSearchView } from './AirportSearchView';
@@ -18,6 +18,7 @@ beforeEach(async () => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('airport search page', () => {
@@ -38,6 +39,73 @@ describe('airport search page', () => {
     render(<AirportSearchView />);
     expect(screen.getByRole('alert').textContent).toBe('No response from the server');
     expect(screen.queryByText('ZBAA')).toBeNull();
+  });
+});
+
+describe('airport history', () => {
+  const ZSPD = { id: 101, airport_identifier: 'ZSPD', icao_code: 'ZS', airport_name: 'Shanghai Pudong', iata_ata_designator: 'PVG' };
+  let sent: SentRequest[];
+  let remaining: number[];
+
+  function serveHistory() {
+    remaining = [1, 2];
+    const handler: FakeHandler = (request) => {
+      if (request.url === '/user/history/delete') {
+        const ids = (request.body as { history_ids: number[] }).history_ids;
+        remaining = remaining.filter((id) => !ids.includes(id));
+        return { status: 200, body: envelope(0, 'ok', null) };
+      }
+      const airports: Record<number, object> = { 1: ZBAA, 2: ZSPD };
+      const history = remaining.map((id) => ({ history_id: id, item_type: 'airport', item_id: id, data: airports[id] }));
+      return { status: 200, body: envelope(0, 'ok', { history }) };
+    };
+    const transport = createFakeTransport(handler);
+    sent = transport.sent;
+    backendClient.defaults.adapter = transport.adapter;
+  }
+
+  async function renderWithHistory() {
+    serveHistory();
+    const { loadHistory } = await import('../../services/airport/airportPanelService');
+    await loadHistory();
+    render(<AirportSearchView />);
+    return screen.getByRole('list', { name: 'History' });
+  }
+
+  it('deletes the ticked entries in manage mode and reloads the list', async () => {
+    const list = await renderWithHistory();
+    expect(within(list).getAllByRole('button').map((b) => b.textContent)).toEqual([
+      'ZBAABeijing Capital · PEK',
+      'ZSPDShanghai Pudong · PVG',
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'Manage' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Select all' }));
+    expect(screen.getByRole('button', { name: 'Deselect all' })).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('checkbox')[0]);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(screen.getAllByRole('checkbox')).toHaveLength(1));
+    expect(sent.find((r) => r.url === '/user/history/delete')?.body).toEqual({ history_ids: [2] });
+    expect(useAirportPanelStore.getState().selectedHistoryIds).toEqual([]);
+  });
+
+  it('offers view and delete in a context menu that Escape and an outside press close', async () => {
+    // the context menu is a desktop feature
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: true, media: query, addEventListener: () => {}, removeEventListener: () => {} }));
+    const list = await renderWithHistory();
+    const row = within(list).getAllByRole('button')[1];
+    fireEvent.contextMenu(row);
+    expect(screen.getByRole('menu')).toBeTruthy();
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    fireEvent.contextMenu(row);
+    fireEvent.pointerDown(document.body);
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    fireEvent.contextMenu(row);
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Delete record' }));
+    await waitFor(() => expect(within(screen.getByRole('list', { name: 'History' })).getAllByRole('button')).toHaveLength(1));
+    expect(sent.find((r) => r.url === '/user/history/delete')?.body).toEqual({ history_ids: [2] });
   });
 });
 
