@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useAirportPanelData } from '../../hooks/airport/useAirportPanelData';
 import { useAirportPanelStore } from '../../store/airportPanelStore';
+import { ShellIcon } from '../shell/icons';
 import { AirportDetailView } from './AirportDetailView';
 import { AirportSearchView } from './AirportSearchView';
 import './airports.css';
@@ -24,7 +25,8 @@ export function AirportPanelRoot() {
     return (
       <div className="ts-airport-panel" role="region" aria-label={t('airports.title')}>
         <button type="button" className="ts-airport-back" onClick={() => setPage('search')}>
-          <span aria-hidden="true">‹</span> {t('airports.common.backToSearch')}
+          <ShellIcon name="back" size={16} />
+          {t('airports.common.backToSearch')}
         </button>
         <AirportDetailView />
       </div>
