@@ -95,14 +95,18 @@ describe('history resolution', () => {
       { history_id: 2, item_type: 'navaid', item_id: 5, data: ZBAA },
       { history_id: 3, item_type: 'AIRPORT', item_id: 7 },
       { history_id: 4, item_type: 'airport', item_id: 999 },
+      { history_id: 5, item_type: 'airport', item_id: 55, data: { id: 55, airport_identifier: 'CAJ4', icao_code: '', airport_name: 'Anahim Lake' } },
+      { history_id: 6, item_type: 'airport', item_id: 56, data: { id: 56, airport_identifier: '', icao_code: '', airport_name: 'Nameless' } },
       { history_id: 1, item_type: 'airport', item_id: 7, data: ZBAA },
     ];
     const lookup = vi.fn(async (id: string | number) => (id === 7 ? [{ ...ZSPD, id: 8 }, ZBAA] : [ZSPD]));
     const history = await resolveAirportHistory(entries, lookup);
     expect(lookup).toHaveBeenCalledTimes(2);
-    // Entry 4 finds only another airport and is dropped; the second entry 1 replaces the first in place.
+    // Entry 4 finds only another airport and is dropped; an airport without a region code keeps its
+    // entry, a record without any code does not; the second entry 1 replaces the first in place.
     expect(history.map((h) => [h.historyId, h.airport.airport_identifier])).toEqual([
       [1, 'ZBAA'],
+      [5, 'CAJ4'],
       [3, 'ZBAA'],
     ]);
   });

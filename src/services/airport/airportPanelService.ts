@@ -85,10 +85,16 @@ function sameId(a: unknown, b: unknown): boolean {
   return a !== undefined && a !== null && String(a).trim() !== '' && String(a).trim() === String(b).trim();
 }
 
+/**
+ * A history entry's own airport record is usable when it names the airport and
+ * carries a code. Airports outside the ICAO regions have no region code, so
+ * their identifier stands in for it.
+ */
 function isAirportData(data: unknown): data is AirportRecord {
   if (typeof data !== 'object' || data === null) return false;
   const record = data as Record<string, unknown>;
-  return Boolean(record.icao_code) && Boolean(record.airport_name) && typeof record.airport_identifier === 'string';
+  const hasCode = Boolean(record.icao_code) || (typeof record.airport_identifier === 'string' && record.airport_identifier.trim() !== '');
+  return hasCode && Boolean(record.airport_name) && typeof record.airport_identifier === 'string';
 }
 
 export type AirportLookup = (itemId: string | number) => Promise<AirportRecord[]>;
