@@ -98,8 +98,9 @@ describe('search panel', () => {
         <SearchPanelRoot />
       </>,
     );
-    act(() => dispatchAppEvent('ts-map-open-search-item', item));
+    act(() => dispatchAppEvent('ts-map-open-search-item', { ...item, colorClassName: '' }));
     expect(screen.getByText('告警详情')).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'SIGMET 3' }).className).toContain('text-red-700');
     const copy = screen.getByRole('button', { name: 'Copy' }) as HTMLButtonElement;
     expect(copy.disabled).toBe(true);
     expect(copy.closest('dd')?.querySelector('pre')?.textContent).toBe('--');

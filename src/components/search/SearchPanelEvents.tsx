@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useSearchPanelData } from '../../hooks/search/useSearchPanelData';
 import { subscribeAppEvent } from '../../services/events/appCustomEvents';
-import { isSearchItem } from '../../services/search/searchItem';
+import { isSearchItem, MAP_OPENED_AIRSIGMET_COLOR_CLASS } from '../../services/search/searchItem';
 import { useSearchPanelStore } from '../../store/searchPanelStore';
 import { closeSearchPanel, isSearchPanelOpen } from './searchPanelActions';
 
@@ -25,7 +25,9 @@ export function SearchPanelEvents() {
         if (s.mode === 'coordinate' && s.mapSearchCenter && isSearchPanelOpen()) closeSearchPanel();
       }),
       subscribeAppEvent('ts-map-open-search-item', (item) => {
-        if (isSearchItem(item)) useSearchPanelStore.getState().setSelectedResult(item);
+        if (!isSearchItem(item)) return;
+        const shown = item.type === 'airsigmet' ? { ...item, colorClassName: MAP_OPENED_AIRSIGMET_COLOR_CLASS } : item;
+        useSearchPanelStore.getState().setSelectedResult(shown);
       }),
     ];
     return () => stops.forEach((stop) => stop());
