@@ -17,6 +17,9 @@ async function openSignedIn(page: Page) {
     localStorage.setItem('debug:enroute-map', '1');
     localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [116.4, 39.9], zoom: 6 }));
   });
+  // a freshly started service may still be building its database when the first page asks it
+  await page.goto('/');
+  await expect(page.getByTestId('login-view').or(page.getByTestId('app-main'))).toBeVisible({ timeout: 120_000 });
   expect(await startSignedIn(page)).toBe('service');
   await expect(page.locator('#boot-splash')).toHaveCount(0, { timeout: 30_000 });
 }
@@ -98,6 +101,18 @@ test.describe('airport panel', () => {
     await expect(first).toContainText('ZBAA', { timeout: 15_000 });
   });
 
+
+  test('a failed search replaces the earlier results with the reason', async ({ page }) => {
+    await openSignedIn(page);
+    const panel = await openAirportsPanel(page);
+    const box = panel.getByRole('searchbox');
+    await box.fill('ZSSS');
+    await expect(panel.getByRole('list', { name: 'Search results' })).toContainText('ZSSS', { timeout: 15_000 });
+    await page.route('**/vireo-api/search/text**', (route) => route.abort('connectionrefused'));
+    await box.fill('ZSPD');
+    await expect(panel.getByRole('alert')).toHaveText(/\S/, { timeout: 15_000 });
+    await expect(panel.getByRole('list', { name: 'Search results' })).toHaveCount(0);
+  });
 });
 
 test.describe('airport panel on a 390 × 844 phone', () => {
