@@ -48,4 +48,33 @@ test('keystroke to rendered airport results, median of 20 queries', async ({ pag
   const values = figures.map((f) => f.ms);
   console.log(`[airports-timing] per query (ms): ${figures.map((f) => `${f.query}=${f.ms}`).join(', ')}`);
   console.log(`[airports-timing] median ${median(values)} ms, min ${Math.min(...values)} ms, max ${Math.max(...values)} ms (includes the 300 ms typing delay)`);
+
+  // Enter on a result to the runway tab drawn from freshly loaded runways (each airport opened once)
+  const opened: Array<{ query: string; ms: number }> = [];
+  for (const query of ['ZSPD', 'ZBAA', 'KJFK', 'EGLL', 'RJTT', 'LFPG', 'EDDF', 'YSSY', 'OMDB', 'WSSS']) {
+    const back = panel.getByRole('button', { name: 'Back to search' });
+    if (await back.isVisible()) await back.click();
+    await box.fill(query);
+    await panel.getByRole('list', { name: 'Search results' }).getByRole('button').first().waitFor();
+    if (opened.length === 0) {
+      await box.press('Enter');
+      await panel.getByRole('tab', { name: 'RWY' }).click();
+      opened.push({ query, ms: Number.NaN });
+      continue;
+    }
+    const ms = await page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          const input = document.querySelector<HTMLInputElement>('.ts-airport-search-input')!;
+          const t0 = performance.now();
+          input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+          const wait = () => (document.querySelector('.ts-runway-card, .ts-airport-summary') ? resolve(performance.now() - t0) : requestAnimationFrame(wait));
+          requestAnimationFrame(wait);
+        }),
+    );
+    opened.push({ query, ms: Math.round(ms) });
+  }
+  const openMs = opened.filter((o) => Number.isFinite(o.ms)).map((o) => o.ms);
+  console.log(`[airports-timing] open to runways (ms): ${opened.filter((o) => Number.isFinite(o.ms)).map((o) => `${o.query}=${o.ms}`).join(', ')}`);
+  console.log(`[airports-timing] open to runways median ${median(openMs)} ms over ${openMs.length} airports`);
 });
