@@ -53,6 +53,9 @@ async function openSearch(page: Page) {
 const rowTitles = (page: Page) => searchPanel(page).locator('.ts-search-row-title');
 
 test.describe('search panel', () => {
+  // two page starts per test (warm-up and sign-in) on a machine that may be busy
+  test.describe.configure({ timeout: 150_000 });
+
   test('finds ZSPD by typing, shows it in detail and hands it to the airport panel', async ({ page }) => {
     await openApp(page);
     await openSearch(page);
@@ -69,6 +72,8 @@ test.describe('search panel', () => {
 
     await detail.getByRole('button', { name: 'View airport' }).click();
     await expect(page.locator('aside[data-nav-id="airports"]')).toHaveClass(/is-open/);
+    // the airport panel opens on ZSPD's detail page
+    await expect(page.locator('aside[data-nav-id="airports"]').getByRole('tablist', { name: 'ZSPD' })).toBeVisible();
     await expect(searchPanel(page)).not.toHaveClass(/is-open/);
   });
 
