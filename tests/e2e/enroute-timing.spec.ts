@@ -1,4 +1,5 @@
 // Timings of the enroute map; run with VIREO_ENROUTE_TIMING=1. Figures are printed, never asserted.
+import { loadavg } from 'node:os';
 import { test, type Page } from '@playwright/test';
 import { startSignedIn } from './shellSession';
 
@@ -67,13 +68,15 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
   await startSignedIn(page);
   await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
   const stats = await page.evaluate(async () => {
-    type M = { easeTo(o: object): void; once(e: string, f: () => void): void };
+    type M = { easeTo(o: object): void; once(e: string, f: () => void): void; getPixelRatio(): number };
     const map = (window as unknown as { __vireoEnrouteMap: M }).__vireoEnrouteMap;
     await new Promise<void>((r) => map.once('idle', () => r()));
     const gaps: number[] = [];
     let last = performance.now();
     let running = true;
+    const ratios = new Set<number>();
     const tick = (now: number) => {
+      ratios.add(map.getPixelRatio());
       gaps.push(now - last);
       last = now;
       if (running) requestAnimationFrame(tick);
@@ -88,8 +91,19 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
     running = false;
     gaps.shift();
     const total = gaps.reduce((a, b) => a + b, 0);
-    return { frames: gaps.length, fps: (gaps.length * 1000) / total, max: Math.max(...gaps), over50: gaps.filter((g) => g > 50).length };
+    const sorted = [...gaps].sort((a, b) => a - b);
+    return {
+      frames: gaps.length,
+      fps: (gaps.length * 1000) / total,
+      median: sorted[Math.floor(sorted.length / 2)],
+      max: Math.max(...gaps),
+      over50: gaps.filter((g) => g > 50).length,
+      ratios: [...ratios].sort().join('/'),
+    };
   });
-  console.log(`enroute frames: ${stats.frames} frames, ${stats.fps.toFixed(1)} fps mean, longest ${stats.max.toFixed(1)} ms, ${stats.over50} over 50 ms`);
+  console.log(
+    `enroute frames: ${stats.frames} frames, ${stats.fps.toFixed(1)} fps mean, median ${stats.median.toFixed(1)} ms, ` +
+      `longest ${stats.max.toFixed(1)} ms, ${stats.over50} over 50 ms, pixel ratios ${stats.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`,
+  );
   await context.close();
 });

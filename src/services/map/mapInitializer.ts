@@ -1,6 +1,7 @@
 import { AttributionControl, Map as MapLibreMap } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import { configureMapWorker } from './maplibreWorker';
+import { bindSoftwareRenderingScaler } from './softwareRenderingScaler';
 import { restoreSavedView } from './viewPersistence';
 
 export const MAX_ENROUTE_ZOOM = 16;
@@ -20,5 +21,6 @@ export function createEnrouteMap(container: HTMLElement): MapLibreMap {
   map.addControl(new AttributionControl({ compact: true }), 'bottom-right');
   restoreSavedView(map);
   map.setMaxZoom(MAX_ENROUTE_ZOOM);
+  bindSoftwareRenderingScaler(map);
   return map;
 }
