@@ -6,6 +6,7 @@ import type { SearchMode, SearchTab } from '../../store/searchPanelStore';
 import { SEARCH_TABS } from '../../store/searchPanelStore';
 import { formatLatitudeDms, formatLongitudeDms } from '../../utils/geo/formatDms';
 import './search.css';
+import { PanelHeaderBackButton, PrimaryPanelHeaderStart } from '../shell/primaryPanelChrome';
 
 const TAB_LABEL_KEYS: Record<SearchTab, string> = {
   all: 'search.panel.tabs.all',
@@ -178,11 +179,9 @@ export function SearchPanelView(props: SearchPanelViewProps) {
   if (selected) {
     return (
       <div className="ts-search">
-        <div className="ts-search-detail-bar">
-          <button type="button" className="ts-search-back" onClick={props.onBack}>
-            ‹ {t('search.panel.backToSearch')}
-          </button>
-        </div>
+        <PrimaryPanelHeaderStart>
+          <PanelHeaderBackButton label={t('search.panel.backToSearch')} onClick={props.onBack} />
+        </PrimaryPanelHeaderStart>
         <SearchDetail {...props} selected={selected} />
       </div>
     );

@@ -1,16 +1,32 @@
-import type { ReactNode } from 'react';
+import { useMemo, useState, type ReactNode } from 'react';
 import type { PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
 import { useDesktopPanelCloseBack } from '../../hooks/shell/useDesktopPanelCloseBack';
 import { usePanelVisibility } from '../../hooks/shell/usePanelVisibility';
+import { PrimaryPanelChromeContext, type PrimaryPanelSheetLayout } from './primaryPanelChrome';
 import { RegisteredPrimaryPanelShell } from './RegisteredPrimaryPanelShell';
 
-/** A registered panel wired to its own store's flags. */
+/** A registered panel wired to its own store's flags; its body can add header content and a sheet layout. */
 export function PrimaryPanelFrame({ panelId, isTabletUp, children }: { panelId: PrimaryPanelId; isTabletUp: boolean; children: ReactNode }) {
   const visibility = usePanelVisibility(panelId);
   const closeBack = useDesktopPanelCloseBack(panelId, isTabletUp);
+  const [headerStart, setHeaderStart] = useState<HTMLElement | null>(null);
+  const [sheetLayout, setSheetLayout] = useState<PrimaryPanelSheetLayout | null>(null);
+  const chrome = useMemo(() => ({ headerStart, setSheetLayout }), [headerStart]);
   return (
-    <RegisteredPrimaryPanelShell panelId={panelId} isTabletUp={isTabletUp} {...visibility} headerRight={closeBack}>
-      {children}
-    </RegisteredPrimaryPanelShell>
+    <PrimaryPanelChromeContext.Provider value={chrome}>
+      <RegisteredPrimaryPanelShell
+        panelId={panelId}
+        isTabletUp={isTabletUp}
+        {...visibility}
+        headerLeft={<span ref={setHeaderStart} className="ts-panel-header-start" />}
+        headerRight={closeBack}
+        mobileSnapPoints={sheetLayout?.snapPoints}
+        mobileInitialSnap={sheetLayout?.initialSnap}
+        mobileShowBackdrop={sheetLayout?.showBackdrop}
+        mobileLayoutKey={sheetLayout?.layoutKey}
+      >
+        {children}
+      </RegisteredPrimaryPanelShell>
+    </PrimaryPanelChromeContext.Provider>
   );
 }

@@ -20,6 +20,8 @@ export interface RegisteredPrimaryPanelShellProps {
   mobileSnapPoints?: readonly number[];
   mobileInitialSnap?: string;
   mobileShowBackdrop?: boolean;
+  /** Changing it re-snaps the sheet to its initial snap (a page with its own layout). */
+  mobileLayoutKey?: string;
   children: ReactNode;
 }
 
@@ -85,6 +87,7 @@ export function RegisteredPrimaryPanelShell(props: RegisteredPrimaryPanelShellPr
       zIndexBase={fullScreen ? zIndex.panelSheetFullScreen : zIndex.panelSheet}
       closeOnAction={false}
       fullScreen={fullScreen}
+      layoutSnapKey={props.mobileLayoutKey}
       label={title}
     >
       <div className="ts-panel-sheet-frame" data-nav-id={registration.navId}>
