@@ -149,6 +149,89 @@ test.describe('enroute map', () => {
     expect(Math.abs(nm - expected) / expected).toBeLessThan(0.01);
   });
 
+  test('toolbar: labels when the row fits, icons beside a sidebar, sideways scrolling when even icons overflow', async ({ page }, info) => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await openMap(page);
+    const toolbar = page.getByTestId('enroute-toolbar');
+    await expect(toolbar).toHaveAttribute('data-display-mode', 'full');
+    await expect(toolbar).toHaveAttribute('data-labels', 'shown');
+    await expect(toolbar.getByText('Airspace', { exact: true })).toBeVisible();
+
+    // a sidebar leaves 1280 - 408 - 40 = 832 px: compact, so icons with accessible names
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: 'Airports' }).click();
+    await expect(toolbar).toHaveAttribute('data-display-mode', 'compact');
+    await expect(toolbar).toHaveAttribute('data-labels', 'hidden');
+    await expect(toolbar.getByText('Airspace', { exact: true })).toHaveCount(0);
+    await toolbar.getByRole('button', { name: 'Airspace' }).click();
+    await expect(page.locator('[data-menu="airspace"]')).toBeVisible();
+    await page.keyboard.press('Escape');
+    expect((await toolbar.boundingBox())!.x).toBeGreaterThanOrEqual(408 + 20 - 1);
+    await page.screenshot({ path: info.outputPath('enroute-toolbar-beside-sidebar.png') });
+
+    // 800 - 408 - 40 = 352 px: even the icons overflow
+    await page.setViewportSize({ width: 800, height: 800 });
+    await expect(toolbar).toHaveClass(/is-scrollable/);
+    const scrollLeft = () => toolbar.evaluate((e) => e.scrollLeft);
+    const box = (await toolbar.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 240);
+    await expect.poll(scrollLeft).toBeGreaterThan(0);
+    // dragging from the toolbar's own padding scrolls it back; a drag on a button would not start
+    const scrolled = await scrollLeft();
+    await page.mouse.move(box.x + box.width / 2, box.y + 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 200, box.y + 2, { steps: 5 });
+    await page.mouse.up();
+    expect(await scrollLeft()).toBeLessThan(scrolled);
+    await page.screenshot({ path: info.outputPath('enroute-toolbar-scrolling.png') });
+  });
+
+  test('phone: the map menus open in bottom sheets with snap heights, child sheets and a backdrop', async ({ page }, info) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.addInitScript(() => {
+      localStorage.setItem('debug:enroute-map', '1');
+      localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [121.5, 31.2], zoom: 8 }));
+    });
+    await startSignedIn(page);
+    const assist = page.getByTestId('enroute-mobile-assist');
+    await expect(assist).toBeVisible({ timeout: 30_000 });
+
+    await assist.getByRole('button', { name: 'Airspace' }).click();
+    const root = page.locator('#enroute-mobile-assist-root');
+    const closed = (id: string) => expect(page.locator(`#${id}.is-open`)).toHaveCount(0);
+    await expect(root).toHaveClass(/is-open/);
+    await expect(root.locator('[data-menu="airspace"]')).toBeVisible();
+    const layer = (await page.locator('[data-sheet-layer="enroute-mobile-assist-root"]').boundingBox())!;
+    await expect.poll(async () => Math.round((await root.boundingBox())!.height)).toBe(Math.round(layer.height * 0.7));
+    await page.screenshot({ path: info.outputPath('enroute-phone-sheet.png') });
+    await page.getByRole('button', { name: 'Close panel' }).click({ position: { x: 20, y: 20 } });
+    await closed('enroute-mobile-assist-root');
+
+    await assist.getByRole('button', { name: 'More' }).click();
+    await root.locator('[data-more-menu="waypoints"]').click();
+    const child = page.locator('#enroute-mobile-assist-child');
+    await expect(child).toHaveClass(/is-open/);
+    await child.locator('[data-layer-group="waypoints_terminal"]').click();
+    await expect.poll(() => visibility(page, 'efb-terminal-waypoints')).toBe('visible');
+    await page.screenshot({ path: info.outputPath('enroute-phone-child-sheet.png') });
+    await page.getByRole('button', { name: 'Close panel' }).click({ position: { x: 20, y: 20 } });
+    await closed('enroute-mobile-assist-child');
+    await expect(root).toHaveClass(/is-open/);
+
+    // a fling down on the handle closes the sheet
+    const handle = (await root.getByRole('button', { name: 'Drag panel' }).boundingBox())!;
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + 500, { steps: 4 });
+    await page.mouse.up();
+    await closed('enroute-mobile-assist-root');
+
+    await assist.getByRole('button', { name: 'Map style' }).click();
+    await root.locator('[data-preset-id="vfr"]').click();
+    await closed('enroute-mobile-assist-root');
+    await expect.poll(() => visibility(page, 'boundary_2')).toBe('visible');
+  });
+
   for (const theme of ['light', 'dark'] as const) {
     for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
       test(`looks: ${preset}, ${theme}`, async ({ page }, info) => {

@@ -75,6 +75,7 @@ export function useToolbarDragScroll(ref: RefObject<HTMLElement | null>, enabled
       drag = { pointerId: event.pointerId, startX: event.clientX, startScroll: element.scrollLeft };
       element.setPointerCapture?.(event.pointerId);
       element.classList.add('is-dragging');
+      event.preventDefault();
     };
     const onMove = (event: PointerEvent) => {
       if (drag?.pointerId !== event.pointerId) return;
