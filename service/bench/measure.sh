@@ -39,16 +39,39 @@ sig = b64(hmac.new(key, f"{head}.{body}".encode(), hashlib.sha256).digest())
 print(f"{head}.{body}.{sig}")
 PY
 )
+# Keywords spread over the data: identifier prefixes and name fragments.
+keywords=$data/keywords.txt
+sqlite3 "$data/vireo.sqlite" >"$keywords" <<'SQL'
+SELECT DISTINCT k FROM (
+  SELECT substr(airport_identifier, 1, 2 + abs(random()) % 3) AS k FROM airports
+  UNION ALL SELECT iata_ata_designator FROM airports WHERE iata_ata_designator <> ''
+  UNION ALL SELECT vor_identifier FROM vors UNION ALL SELECT ndb_identifier FROM ndbs
+  UNION ALL SELECT route_identifier FROM airways UNION ALL SELECT waypoint_identifier FROM waypoints
+  UNION ALL SELECT upper(substr(name, 1 + abs(random()) % max(1, length(name) - 5), 4 + abs(random()) % 4))
+    FROM search_names WHERE name GLOB '[A-Za-z]*' AND NOT name GLOB '*[^ -~]*'
+) WHERE length(trim(k)) > 0 ORDER BY random() LIMIT 4000;
+SQL
+echo "== $(wc -l <"$keywords") search keywords drawn from the database"
+
 headers=(-H "x-beta-api-key: $(cat .keys/beta-api-key)" -H "Authorization: Bearer $token")
 code=$(curl -s -o /dev/null -w '%{http_code}' "${headers[@]}" "http://127.0.0.1:$port/vireo-api/search/text?keyword=ZBAA" || true)
 [[ $code == 200 ]] || { echo "measure: the service answered $code" >&2; exit 1; }
 
+# The service's CPU time (user + system, clock ticks) so far.
+cpuTicks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+tick=$(getconf CLK_TCK)
+
 for mode in text location; do
   for c in 1 64; do
     threads=$(( c < 2 ? 1 : 2 ))
-    echo "== $mode search, $c connection(s), ${seconds}s"
-    VIREO_BENCH=$mode wrk -t"$threads" -c"$c" -d"${seconds}s" --latency -s service/bench/search.lua "${headers[@]}" \
-      "http://127.0.0.1:$port" | grep -E '^\s+(Latency|50%|99%)|Requests/sec|Non-2xx|Socket errors' | sed 's/^ */  /'
+    echo "== $mode search, $c connection(s), ${seconds}s, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+    before=$(cpuTicks)
+    out=$(VIREO_BENCH=$mode VIREO_BENCH_KEYWORDS=$keywords wrk -t"$threads" -c"$c" -d"${seconds}s" --latency \
+      -s service/bench/search.lua "${headers[@]}" "http://127.0.0.1:$port")
+    used=$(( $(cpuTicks) - before ))
+    echo "$out" | grep -E '^\s+(Latency|50%|99%)|Requests/sec|Non-2xx|Socket errors' | sed 's/^ */  /'
+    requests=$(echo "$out" | awk '/requests in/ {print $1}')
+    echo "  service CPU: $(echo "scale=1; $used * 1000000 / $tick / $requests" | bc) us per request ($requests requests)"
   done
 done
 echo "== resident memory after load: $(awk '/VmRSS/ {print $2, $3}' /proc/$pid/status) (peak $(awk '/VmHWM/ {print $2, $3}' /proc/$pid/status))"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <system_error>
 #include <vireo/crypto/payload_cipher.hpp>
 
 #include "auth.hpp"
@@ -73,22 +74,6 @@ std::string isoTime(std::int64_t ms) {
   return buffer;
 }
 
-// One row as a JSON object keyed by column name.
-// `columns` limits the row to its first columns (all when negative).
-json rowObject(const Statement& stmt, int columns = -1) {
-  json row = json::object();
-  const int n = columns < 0 ? stmt.columnCount() : columns;
-  for (int i = 0; i < n; ++i) {
-    switch (stmt.columnType(i)) {
-      case SQLITE_INTEGER: row[stmt.columnName(i)] = stmt.getInt(i); break;
-      case SQLITE_FLOAT: row[stmt.columnName(i)] = stmt.getDouble(i); break;
-      case SQLITE_NULL: row[stmt.columnName(i)] = nullptr; break;
-      default: row[stmt.columnName(i)] = stmt.getText(i); break;
-    }
-  }
-  return row;
-}
-
 json allRows(Statement& stmt) {
   json rows = json::array();
   while (stmt.step()) rows.push_back(rowObject(stmt));
@@ -131,72 +116,6 @@ std::int64_t queryInteger(const Query& query, const char* name, std::int64_t min
 
 bool isAlnum(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// The navigation tables searched by text and by position, in reply order.
-// `matches` selects the ids that answer a keyword: ?1 the keyword, ?2 an
-// identifier prefix pattern (GLOB, served by the identifier indexes), ?3 a
-// name phrase for the trigram index, or NULL for keywords too short for it.
-struct NavTable {
-  const char* replyKey;
-  const char* table;
-  const char* latColumn;
-  const char* lonColumn;
-  const char* matches;
-  const char* textOrder;
-};
-
-constexpr std::array<NavTable, 5> kNavTables = {{
-    {"airports", "airports", "airport_ref_latitude", "airport_ref_longitude",
-     "SELECT id FROM airports WHERE airport_identifier GLOB ?2"
-     " UNION SELECT id FROM airports WHERE iata_ata_designator GLOB ?2"
-     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'airport' AND name MATCH ?3",
-     "CASE WHEN airport_identifier = ?1 THEN 0 WHEN iata_ata_designator = ?1 THEN 1"
-     " WHEN airport_identifier GLOB ?2 THEN 2 WHEN iata_ata_designator GLOB ?2 THEN 3 ELSE 4 END, airport_identifier"},
-    {"vors", "vors", "vor_latitude", "vor_longitude",
-     "SELECT id FROM vors WHERE vor_identifier GLOB ?2"
-     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'vor' AND name MATCH ?3",
-     "CASE WHEN vor_identifier = ?1 THEN 0 WHEN vor_identifier GLOB ?2 THEN 1 ELSE 2 END, vor_identifier, id"},
-    {"ndbs", "ndbs", "ndb_latitude", "ndb_longitude",
-     "SELECT id FROM ndbs WHERE ndb_identifier GLOB ?2"
-     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'ndb' AND name MATCH ?3",
-     "CASE WHEN ndb_identifier = ?1 THEN 0 WHEN ndb_identifier GLOB ?2 THEN 1 ELSE 2 END, ndb_identifier, id"},
-    {"airways", "airways", "waypoint_latitude", "waypoint_longitude",
-     "SELECT id FROM airways WHERE route_identifier GLOB ?2 UNION SELECT id FROM airways WHERE waypoint_identifier = ?1",
-     "CASE WHEN route_identifier = ?1 THEN 0 ELSE 1 END, route_identifier, seqno"},
-    {"waypoints", "waypoints", "waypoint_latitude", "waypoint_longitude",
-     "SELECT id FROM waypoints WHERE waypoint_identifier GLOB ?2"
-     " UNION SELECT ref FROM search_names WHERE ?3 IS NOT NULL AND kind = 'waypoint' AND name MATCH ?3",
-     "CASE WHEN waypoint_identifier = ?1 THEN 0 WHEN waypoint_identifier GLOB ?2 THEN 1 ELSE 2 END,"
-     " waypoint_identifier, id"},
-}};
-
-// GLOB pattern matching identifiers that start with `text` literally.
-std::string globPrefix(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '*' || c == '?' || c == '[') {
-      out.push_back('[');
-      out.push_back(c);
-      out.push_back(']');
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('*');
-  return out;
-}
-
-// A full-text phrase for the trigram index (which needs three characters).
-DbValue namePhrase(std::string_view text) {
-  if (text.size() < 3) return std::monostate{};
-  std::string out = "\"";
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '"') out.push_back('"');
-  }
-  out.push_back('"');
-  return out;
 }
 
 std::int64_t nowSecondsOf(std::int64_t ms) { return ms / 1000; }
@@ -468,7 +387,75 @@ ApiReply Api::frequencies(std::string_view icao) {
   return ok(allRows(stmt));
 }
 
-ApiReply Api::searchText(const Query& query) {
+std::shared_ptr<const SearchIndex> Api::searchIndex() {
+  // The navigation data change only by an import, which stamps them; the
+  // stamp is looked at no more than once a second.
+  constexpr std::int64_t kCheckEveryMs = 1000;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch()).count();
+  {
+    std::lock_guard lock(indexMutex_);
+    if (indexRefreshing_ || (index_ && now - indexCheckedAt_ < kCheckEveryMs)) return index_;
+    indexRefreshing_ = true;
+    indexCheckedAt_ = now;
+  }
+  // The previous refresh has ended (it cleared the flag), so this joins at once.
+  bool started = true;
+  try {
+    std::lock_guard launch(indexLaunch_);
+    indexThread_ = std::jthread([this](std::stop_token stop) { refreshSearchIndex(stop); });
+  } catch (const std::system_error& e) {
+    logEvent(LogLevel::Error, "search index failed", {{"error", e.what()}});
+    started = false;
+  }
+  std::lock_guard lock(indexMutex_);
+  if (!started) indexRefreshing_ = false;
+  return index_;
+}
+
+void Api::refreshSearchIndex(std::stop_token stop) {
+  try {
+    auto db = pool_.acquire();
+    Transaction snapshot(*db, Transaction::Kind::Read);
+    auto stampOf = db->prepare(
+        "SELECT group_concat(key || '=' || value, ';') FROM meta WHERE key IN ('navdata_imported_at', 'navdata_version')");
+    const std::string stamp = stampOf.step() ? stampOf.getText(0) : std::string();
+    bool current = false;
+    {
+      std::lock_guard lock(indexMutex_);
+      current = index_ && stamp == indexStamp_;
+    }
+    if (!current) {
+      const auto started = std::chrono::steady_clock::now();
+      if (auto built = SearchIndex::build(*db, stop)) {
+        logEvent(LogLevel::Info, "search index built",
+                 {{"records", built->recordCount()},
+                  {"ms", std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                             .count()}});
+        std::lock_guard lock(indexMutex_);
+        index_ = std::move(built);
+        indexStamp_ = stamp;
+      }
+    }
+  } catch (const std::exception& e) {
+    // Searches keep to the database meanwhile.
+    logEvent(LogLevel::Error, "search index failed", {{"error", e.what()}});
+  }
+  std::lock_guard lock(indexMutex_);
+  indexRefreshing_ = false;
+}
+
+namespace {
+
+ApiReply searchReply(std::string data, BodyForm form) {
+  std::string text = "{\"code\":0,\"data\":" + std::move(data) + ",\"message\":\"success\"}";
+  if (form == BodyForm::Text) return {200, nullptr, std::move(text)};
+  return {200, json::parse(text), {}};
+}
+
+}  // namespace
+
+ApiReply Api::searchText(const Query& query, BodyForm form) {
   const std::string* rawKeyword = queryValue(query, "keyword");
   const std::string keyword = rawKeyword ? upper(trim(*rawKeyword)) : std::string();
   if (keyword.empty()) badField("keyword", "is required");
@@ -476,106 +463,29 @@ ApiReply Api::searchText(const Query& query) {
   if (std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     badField("keyword", "must not contain control characters");
   const std::string* type = queryValue(query, "type");
-  const bool airportsOnly = type && *type == "airport";
   if (type && !type->empty() && *type != "airport" && *type != "all") badField("type", "must be 'airport' or 'all'");
-  const std::int64_t page = queryInteger(query, "page", 1, 10000, 1);
-  const std::int64_t limit = queryInteger(query, "limit", 1, 100, 20);
+  TextSearch search;
+  search.keyword = keyword;
+  search.airportsOnly = type && *type == "airport";
+  search.page = queryInteger(query, "page", 1, 10000, 1);
+  search.limit = queryInteger(query, "limit", 1, 100, 20);
 
-  const std::string prefix = globPrefix(keyword);
-  const DbValue phrase = namePhrase(keyword);
-  auto db = pool_.acquire();
-  json data = json::object();
-  std::int64_t total = 0;
-  for (const auto& table : kNavTables) {
-    data[table.replyKey] = json::array();
-    if (airportsOnly && std::string_view(table.table) != "airports") continue;
-    // One pass: the page's rows carry the number of matches as a trailing
-    // column; only a page past the end needs a separate count.
-    auto rows = db->cached(std::string("SELECT *, count(*) OVER () FROM ") + table.table + " WHERE id IN (" +
-                           table.matches + ") ORDER BY " + table.textOrder + " LIMIT ?4 OFFSET ?5");
-    rows->bind(1, keyword).bind(2, prefix).bind(3, phrase).bind(4, limit).bind(5, (page - 1) * limit);
-    const int columns = rows->columnCount() - 1;
-    json list = json::array();
-    std::int64_t matched = 0;
-    while (rows->step()) {
-      matched = rows->getInt(columns);
-      list.push_back(rowObject(*rows, columns));
-    }
-    if (list.empty() && page > 1) {
-      auto count = db->cached(std::string("SELECT count(*) FROM (") + table.matches + ")");
-      count->bind(1, keyword).bind(2, prefix);
-      if (count->parameterCount() >= 3) count->bind(3, phrase);
-      count->step();
-      matched = count->getInt(0);
-    }
-    total += matched;
-    data[table.replyKey] = std::move(list);
+  if (const auto index = searchIndex()) {
+    if (auto data = index->searchText(search)) return searchReply(std::move(*data), form);
   }
-  data["total"] = total;
-  data["page"] = page;
-  data["limit"] = limit;
-  return ok(std::move(data));
+  auto db = pool_.acquire();
+  return searchReply(jsonText(searchTextSql(*db, search)), form);
 }
 
-ApiReply Api::searchByLocation(const Query& query) {
-  const double lat = queryNumber(query, "lat", -90, 90);
-  const double lon = queryNumber(query, "lon", -180, 180);
-  const double range = queryNumber(query, "range", 0.1, 500);
-  const std::int64_t limit = queryInteger(query, "limit", 1, 200, 50);
-
-  // Bounding box of the circle, split at the antimeridian.
-  const double dLat = range / 60.0;
-  const double minLat = std::max(-90.0, lat - dLat), maxLat = std::min(90.0, lat + dLat);
-  const double widest = std::max(std::abs(minLat), std::abs(maxLat));
-  double dLon = 180.0;
-  if (widest < 89.9) dLon = std::min(180.0, range / (60.0 * std::cos(geo::toRad(widest))));
-  std::vector<std::pair<double, double>> lonRanges;
-  if (dLon >= 180.0) {
-    lonRanges.push_back({-180.0, 180.0});
-  } else {
-    const double west = lon - dLon, east = lon + dLon;
-    lonRanges.push_back({std::max(-180.0, west), std::min(180.0, east)});
-    if (west < -180.0) lonRanges.push_back({west + 360.0, 180.0});
-    if (east > 180.0) lonRanges.push_back({-180.0, east - 360.0});
-  }
-
+ApiReply Api::searchByLocation(const Query& query, BodyForm form) {
+  LocationSearch search;
+  search.lat = queryNumber(query, "lat", -90, 90);
+  search.lon = queryNumber(query, "lon", -180, 180);
+  search.range = queryNumber(query, "range", 0.1, 500);
+  search.limit = queryInteger(query, "limit", 1, 200, 50);
+  if (const auto index = searchIndex()) return searchReply(index->searchByLocation(search), form);
   auto db = pool_.acquire();
-  json data = json::object();
-  std::int64_t total = 0;
-  for (const auto& table : kNavTables) {
-    auto cachedStmt = db->cached(std::string("SELECT t.* FROM ") + table.table + "_geo g JOIN " + table.table +
-                                 " t ON t.id = g.id WHERE g.max_lat >= ?1 AND g.min_lat <= ?2 AND g.max_lon >= ?3"
-                                 " AND g.min_lon <= ?4");
-    Statement& stmt = *cachedStmt;
-    std::vector<std::pair<double, json>> found;
-    for (const auto& [west, east] : lonRanges) {
-      stmt.bind(1, minLat).bind(2, maxLat).bind(3, west).bind(4, east);
-      int latIndex = -1, lonIndex = -1;
-      for (int i = 0; i < stmt.columnCount(); ++i) {
-        if (stmt.columnName(i) == table.latColumn) latIndex = i;
-        if (stmt.columnName(i) == table.lonColumn) lonIndex = i;
-      }
-      while (stmt.step()) {
-        const double distance = geo::distanceNm(lat, lon, stmt.getDouble(latIndex), stmt.getDouble(lonIndex));
-        if (distance > range) continue;
-        json row = rowObject(stmt);
-        row["distance_nm"] = std::round(distance * 100.0) / 100.0;
-        found.emplace_back(distance, std::move(row));
-      }
-      stmt.reset();
-    }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    total += static_cast<std::int64_t>(found.size());
-    json list = json::array();
-    for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(limit); ++i) list.push_back(std::move(found[i].second));
-    data[table.replyKey] = std::move(list);
-  }
-  data["total"] = total;
-  data["page"] = 1;
-  data["limit"] = limit;
-  data["center"] = {{"lat", lat}, {"lon", lon}};
-  data["range"] = range;
-  return ok(std::move(data));
+  return searchReply(jsonText(searchByLocationSql(*db, search)), form);
 }
 
 ApiReply Api::history(std::int64_t userId) {

@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "db.hpp"
+#include "search_index.hpp"
 #include "settings.hpp"
 
 namespace vireo::service {
@@ -19,7 +23,11 @@ namespace vireo::service {
 struct ApiReply {
   int status = 200;
   nlohmann::json body;  // always an envelope {code, message, data}
+  std::string text{};   // when set, the envelope already serialised (and `body` is unused)
 };
+
+// Whether a reply carries its body as JSON, or as the text to send.
+enum class BodyForm { Json, Text };
 
 // A failure that becomes an HTTP error status with an envelope.
 class ApiError : public std::runtime_error {
@@ -59,8 +67,12 @@ class Api {
   ApiReply airacs();
   ApiReply runways(std::string_view icao);
   ApiReply frequencies(std::string_view icao);
-  ApiReply searchText(const Query& query);
-  ApiReply searchByLocation(const Query& query);
+  // The search index of the current navigation data, or null until it is
+  // built. Built, and rebuilt after an import, on a thread of its own; the
+  // searches use the database while there is none.
+  std::shared_ptr<const SearchIndex> searchIndex();
+  ApiReply searchText(const Query& query, BodyForm form = BodyForm::Json);
+  ApiReply searchByLocation(const Query& query, BodyForm form = BodyForm::Json);
 
   ApiReply history(std::int64_t userId);
   ApiReply historyAdd(std::int64_t userId, std::string_view body);
@@ -75,6 +87,7 @@ class Api {
   std::string issueRefreshToken(Database& db, std::int64_t userId, const std::string& family);
   nlohmann::json tokenReply(Database& db, std::int64_t userId, const std::string& username, const std::string& family);
   std::string requireAirportIdent(Database& db, std::string_view icao);
+  void refreshSearchIndex(std::stop_token stop);
 
   Settings settings_;
   Secrets secrets_;
@@ -82,6 +95,13 @@ class Api {
   DatabasePool pool_;
   std::string decoyHash_;  // verified against when the user is unknown, to keep timing even
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification
+  std::mutex indexMutex_;  // guards the four below
+  std::shared_ptr<const SearchIndex> index_;
+  std::string indexStamp_;
+  std::int64_t indexCheckedAt_ = 0;  // steady-clock milliseconds
+  bool indexRefreshing_ = false;
+  std::mutex indexLaunch_;  // guards indexThread_
+  std::jthread indexThread_;  // last: stopped and joined before the pool goes
 };
 
 // Adds a user with a freshly salted password hash; throws std::runtime_error

@@ -122,7 +122,23 @@ std::string Statement::getText(int i) const {
                      static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+nlohmann::json rowObject(const Statement& stmt, int columns) {
+  nlohmann::json row = nlohmann::json::object();
+  const int n = columns < 0 ? stmt.columnCount() : columns;
+  for (int i = 0; i < n; ++i) {
+    switch (stmt.columnType(i)) {
+      case SQLITE_INTEGER: row[stmt.columnName(i)] = stmt.getInt(i); break;
+      case SQLITE_FLOAT: row[stmt.columnName(i)] = stmt.getDouble(i); break;
+      case SQLITE_NULL: row[stmt.columnName(i)] = nullptr; break;
+      default: row[stmt.columnName(i)] = stmt.getText(i); break;
+    }
+  }
+  return row;
+}
+
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+  db_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
 
 Transaction::~Transaction() {
   if (!done_) {

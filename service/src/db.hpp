@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -102,10 +103,16 @@ class Database::Cached {
   Statement* stmt_;
 };
 
-// Commits on commit(), rolls back when destroyed without it.
+// The current row as a JSON object keyed by column name; `columns` limits it
+// to the first columns (all when negative).
+nlohmann::json rowObject(const Statement& stmt, int columns = -1);
+
+// Commits on commit(), rolls back when destroyed without it. A read
+// transaction sees one snapshot of the database for its whole length.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  enum class Kind { Write, Read };
+  explicit Transaction(Database& db, Kind kind = Kind::Write);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;

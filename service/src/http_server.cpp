@@ -18,6 +18,7 @@ constexpr std::string_view kApiPrefix = "/vireo-api";
 
 void send(httplib::Response& res, const ApiReply& reply) {
   res.status = reply.status;
+  if (!reply.text.empty()) return res.set_content(reply.text, "application/json; charset=utf-8");
   res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
@@ -176,10 +177,10 @@ void HttpServer::installRoutes() {
     return api_.frequencies(req.matches[1].str());
   }));
   svr.Get(p + "/search/text", authorized([this](std::int64_t, const httplib::Request& req) {
-    return api_.searchText(Query(req.params.begin(), req.params.end()));
+    return api_.searchText(Query(req.params.begin(), req.params.end()), BodyForm::Text);
   }));
   svr.Get(p + "/map/search/by-location", authorized([this](std::int64_t, const httplib::Request& req) {
-    return api_.searchByLocation(Query(req.params.begin(), req.params.end()));
+    return api_.searchByLocation(Query(req.params.begin(), req.params.end()), BodyForm::Text);
   }));
   svr.Get(p + "/user/history", authorized([this](std::int64_t user, const httplib::Request&) { return api_.history(user); }));
   svr.Post(p + "/user/history/add", authorized([this](std::int64_t user, const httplib::Request& req) {
