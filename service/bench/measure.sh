@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Scripted measurement of the service: full database build (time, size),
-# search latency and throughput with wrk at 1 and 64 connections, resident
-# memory. Loopback only; each wrk run is bounded in time.
+# search latency and throughput with wrk at 1 and 64 connections over a few
+# thousand keywords drawn from the database, the service's CPU time per
+# request (independent of what else the machine runs; the load average is
+# printed beside each run), resident memory. Loopback only; each wrk run is
+# bounded in time.
 #   service/bench/measure.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
