@@ -54,25 +54,9 @@ std::string readFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string contentTypeFor(const std::string& fileName) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"}, {".map", "application/json"}, {".wasm", "application/wasm"},
-      {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
-      {".webp", "image/webp"}, {".svg", "image/svg+xml"}, {".ico", "image/x-icon"}, {".woff", "font/woff"},
-      {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".txt", "text/plain; charset=utf-8"},
-      {".pbf", "application/x-protobuf"}, {".glb", "model/gltf-binary"}, {".webmanifest", "application/manifest+json"},
-  };
-  const std::string extension = std::filesystem::path(fileName).extension().string();
-  for (const auto& [ext, type] : kTypes) {
-    if (extension == ext) return type;
-  }
-  return "application/octet-stream";
-}
-
 HttpServer::HttpServer(Api& api, ExtraRoutes extraRoutes)
-    : api_(api), extraRoutes_(std::move(extraRoutes)), server_(std::make_unique<httplib::Server>()) {
+    : api_(api), extraRoutes_(std::move(extraRoutes)), server_(std::make_unique<httplib::Server>()),
+      webFiles_(std::make_unique<WebFiles>(api.settings().webRoot)) {
   const int threads = api_.settings().threads;
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server_->set_payload_max_length(api_.settings().maxBodyBytes);
@@ -223,28 +207,9 @@ void HttpServer::installRoutes() {
   });
   svr.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (isApiPath(req.path)) return sendError(res, 404, "Unknown endpoint");
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(api_.settings().webRoot, ec);
-    if (ec || !fs::is_directory(root)) return sendError(res, 404, "The interface has not been built");
-    const fs::path relative = fs::path(req.path).relative_path();
-    for (const auto& part : relative) {
-      if (part == ".." || part.string().find('\0') != std::string::npos) return sendError(res, 400, "Bad path");
-    }
-    fs::path file = fs::weakly_canonical(root / relative, ec);
-    const auto rootText = root.string();
-    const bool inside = !ec && file.string().compare(0, rootText.size(), rootText) == 0;
-    if (!inside) return sendError(res, 404, "Not found");
-    if (fs::is_directory(file, ec)) file /= "index.html";
-    if (!fs::is_regular_file(file, ec)) {
-      // Client-side routes fall back to the page; missing assets are 404.
-      if (relative.filename().string().find('.') != std::string::npos) return sendError(res, 404, "Not found");
-      file = root / "index.html";
-      if (!fs::is_regular_file(file, ec)) return sendError(res, 404, "Not found");
-    }
-    const bool hashed = relative.begin() != relative.end() && *relative.begin() == "assets";
-    res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
-    res.set_content(readFile(file), contentTypeFor(file.filename().string()));
+    const auto file = webFiles_->resolve(req.path);
+    if (const auto* refusal = std::get_if<WebFileRefusal>(&file)) return sendError(res, refusal->status, refusal->message);
+    webFiles_->send(std::get<std::filesystem::path>(file), req.path, req, res);
   });
 }
 

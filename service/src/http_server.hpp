@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api.hpp"
+#include "web_files.hpp"
 
 namespace httplib {
 class Server;
@@ -42,9 +43,7 @@ class HttpServer {
   Api& api_;
   ExtraRoutes extraRoutes_;
   std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<WebFiles> webFiles_;
 };
-
-// Content type for a file name, by its extension.
-std::string contentTypeFor(const std::string& fileName);
 
 }  // namespace vireo::service
