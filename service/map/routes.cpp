@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* kCacheForever = "public, max-age=604800, immutable";
 constexpr const char* kCacheDay = "public, max-age=86400";
+// With its charset, as the backend's own replies: the HTTP library would otherwise brotli-compress
+// every bare "application/json" reply at its slowest setting (milliseconds even for a few bytes).
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 void allowAnyOrigin(httplib::Response& res) {
   if (!res.has_header("Access-Control-Allow-Origin")) res.set_header("Access-Control-Allow-Origin", "*");
@@ -18,7 +21,7 @@ void sendError(httplib::Response& res, int status, const std::string& message) {
   res.status = status;
   allowAnyOrigin(res);
   res.set_header("Cache-Control", "no-store");
-  res.set_content(nlohmann::json{{"code", status}, {"message", message}, {"data", nullptr}}.dump(), "application/json");
+  res.set_content(nlohmann::json{{"code", status}, {"message", message}, {"data", nullptr}}.dump(), kJson);
 }
 
 void sendBlob(httplib::Response& res, const std::optional<TileCache::Blob>& blob, const char* type,
@@ -62,7 +65,7 @@ void registerRoutes(httplib::Server& server, MapService& service, Authorizer aut
       const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
       res.set_header("Cache-Control", "no-cache");
       res.set_content(nlohmann::json{{"code", 0}, {"message", "success"}, {"data", service.style(urls)}}.dump(),
-                      "application/json");
+                      kJson);
     });
   });
 
@@ -84,7 +87,7 @@ void registerRoutes(httplib::Server& server, MapService& service, Authorizer aut
   server.Get(R"(/map-data/sprite/([^/]+))", [&service](const httplib::Request& req, httplib::Response& res) {
     guarded(res, [&] {
       const std::string name = req.matches[1];
-      sendBlob(res, service.sprite(name), name.ends_with(".png") ? "image/png" : "application/json", kCacheDay,
+      sendBlob(res, service.sprite(name), name.ends_with(".png") ? "image/png" : kJson, kCacheDay,
                "Unknown sprite");
     });
   });
@@ -94,7 +97,7 @@ void registerRoutes(httplib::Server& server, MapService& service, Authorizer aut
       const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
       allowAnyOrigin(res);
       res.set_header("Cache-Control", kCacheDay);
-      res.set_content(service.demTileJson(urls).dump(), "application/json");
+      res.set_content(service.demTileJson(urls).dump(), kJson);
     });
   });
 
