@@ -7,6 +7,7 @@ import { createFakeTransport, envelope, type FakeReply } from '../../services/ap
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
 import { usePinboardStore } from '../../store/pinboardStore';
 import { distinctPrimaryPanelStores, getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
+import { FloatingPanelProvider } from '../common/sheet/FloatingPanelProvider';
 import { AppShell } from './AppShell';
 
 /** A window whose width can be changed, with live (min-width) media queries. */
@@ -69,7 +70,7 @@ afterEach(() => {
 describe('app shell on a tablet-up screen', () => {
   it('opens one sidebar at a time and closes everything on a second click', () => {
     fakeViewport(1280);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     const rail = screen.getByRole('navigation', { name: 'Main navigation' });
     const item = (id: string) => rail.querySelector<HTMLButtonElement>(`[data-nav-id="${id}"]`)!;
 
@@ -88,7 +89,7 @@ describe('app shell on a tablet-up screen', () => {
 
   it('a map context search closes the airports panel and opens search', () => {
     fakeViewport(1280);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     fireEvent.click(document.querySelector('[data-nav-id="airports"]')!);
     act(() => dispatchAppEvent('ts-map-context-search', { lat: 31.15, lon: 121.8, radiusNm: 20 }));
     expect(flags('airports').desktopOpen).toBe(false);
@@ -97,7 +98,7 @@ describe('app shell on a tablet-up screen', () => {
 
   it('carries the open panel to a sheet when the window narrows, and back', async () => {
     const viewport = fakeViewport(1280);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     fireEvent.click(document.querySelector('[data-nav-id="airport-ops"]')!);
     viewport.resize(767);
     expect(flags('airport-ops')).toEqual({ desktopOpen: false, mobileOpen: true, mobileFullScreen: false });
@@ -124,7 +125,7 @@ describe('pinboard button', () => {
       }),
     };
     fakeViewport(1280);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     const pinboard = await screen.findByRole('button', { name: 'Pinboard' });
     expect(usePinboardStore.getState().pinnedChartIds).toEqual(['ZSPD-APT-1']);
     fireEvent.click(pinboard);
@@ -140,7 +141,7 @@ describe('pinboard button', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     pinboardReply = { status: 500, body: envelope(500, 'boom') };
     fakeViewport(1280);
-    const first = render(<AppShell />);
+    const first = render(<AppShell />, { wrapper: FloatingPanelProvider });
     await act(async () => {
       await usePinboardStore.getState().loadPinboardOnce();
     });
@@ -148,7 +149,7 @@ describe('pinboard button', () => {
     first.unmount();
 
     pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 1, created_at: 'x', data: { chart_id: 42 } }] }) };
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     expect(await screen.findByRole('button', { name: 'Pinboard' })).toBeTruthy();
   });
 });
@@ -158,7 +159,7 @@ describe('sign-out', () => {
     let answer: (reply: FakeReply) => void = () => {};
     backendClient.defaults.adapter = createFakeTransport(() => new Promise<FakeReply>((resolve) => (answer = resolve))).adapter;
     fakeViewport(1280);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     fireEvent.click(document.querySelector('[data-nav-id="airports"]')!);
     await act(async () => {});
 
@@ -174,7 +175,7 @@ describe('sign-out', () => {
 describe('app shell on a phone', () => {
   it('opens a panel as a sheet that the backdrop closes', async () => {
     fakeViewport(390);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     const dock = screen.getByRole('navigation', { name: 'Navigation' });
     expect(dock.querySelector('[data-nav-id="search"]')).toBeNull();
     fireEvent.click(dock.querySelector('[data-nav-id="dispatch"]')!);
@@ -189,7 +190,7 @@ describe('app shell on a phone', () => {
 
   it('in full screen the dock hides on scrolling down, shows on scrolling up, and closes all', async () => {
     fakeViewport(390);
-    render(<AppShell />);
+    render(<AppShell />, { wrapper: FloatingPanelProvider });
     fireEvent.click(document.querySelector('.ts-dock [data-nav-id="profile"]')!);
     fireEvent.click(screen.getByRole('button', { name: 'Full screen' }));
     expect(flags('personal').mobileFullScreen).toBe(true);
@@ -211,7 +212,7 @@ describe('app shell on a phone', () => {
     fakeViewport(390);
     const seen = vi.fn();
     window.addEventListener('ts-mobile-nav-state-change', seen);
-    const { unmount } = render(<AppShell />);
+    const { unmount } = render(<AppShell />, { wrapper: FloatingPanelProvider });
     expect(document.documentElement.getAttribute('data-ts-mobile-nav-collapsed')).toBe('false');
     unmount();
     expect(document.documentElement.hasAttribute('data-ts-mobile-nav-collapsed')).toBe(false);

@@ -5,7 +5,6 @@ import { getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
 import { carryOpenPanelsAcrossBreakpoint, openPanel } from '../../hooks/shell/primaryPanelCoordinator';
 import { useAndroidBackNavigation } from '../../hooks/shell/useAndroidBackNavigation';
 import { useLeftContentLayout } from '../../hooks/shell/useLeftContentLayout';
-import { FloatingPanelProvider } from '../common/sheet/FloatingPanelProvider';
 import { GlobalNavigation } from './GlobalNavigation';
 import { PanelNotAvailable } from './PanelNotAvailable';
 import { PrimaryPanelFrame } from './PrimaryPanelFrame';
@@ -47,7 +46,7 @@ function PanelInsetVariable({ insetPx }: { insetPx: number }) {
 export function AppShell() {
   const { isTabletUp, overlayLeftInsetPx } = useLeftContentLayout();
   return (
-    <FloatingPanelProvider>
+    <>
       <ShellBehaviour isTabletUp={isTabletUp} />
       <PanelInsetVariable insetPx={overlayLeftInsetPx} />
       <div className="ts-app-shell" data-ts-layout={isTabletUp ? 'tablet' : 'phone'}>
@@ -61,7 +60,7 @@ export function AppShell() {
           );
         })}
       </div>
-    </FloatingPanelProvider>
+    </>
   );
 }
 

@@ -9,6 +9,7 @@ import { dockView } from '../../hooks/shell/dockVisibility';
 import type { PinboardButton } from '../../hooks/shell/usePinboardButton';
 import { ShellIcon } from './icons';
 import './shell.css';
+import { getPortalRoot } from '../common/sheet/portalRoot';
 
 interface MobileFloatingNavigationProps {
   items: PrimaryNavItem[];
@@ -103,6 +104,6 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
         ) : null}
       </div>
     </div>,
-    document.body,
+    getPortalRoot(),
   );
 }
