@@ -37,7 +37,7 @@ test.describe('shell on a 1280 × 800 screen', () => {
     await rail.getByRole('button', { name: 'Airports' }).click();
     const airports = page.getByRole('complementary', { name: 'Airports' });
     await expect(airports).toBeVisible();
-    await expect(airports).toContainText('This panel is not available in this version yet.');
+    await expect(airports.getByRole('searchbox')).toBeVisible();
     await expect.poll(() => airports.boundingBox()).toMatchObject({ x: 48, width: 360 });
     await page.mouse.move(900, 400);
     await expect(page.getByRole('tooltip')).toHaveCount(0);
@@ -89,11 +89,11 @@ test.describe('shell on a 390 × 844 phone', () => {
     await expect(page.getByRole('navigation', { name: 'Main navigation' })).toHaveCount(0);
     await page.screenshot({ path: `${SHOTS}/shell-phone-dock.png` });
 
-    await dock.getByRole('button', { name: 'Airports' }).tap();
-    const sheet = page.locator('#airportMobilePanel');
+    await dock.getByRole('button', { name: 'Dispatch' }).tap();
+    const sheet = page.locator('#dispatchMobilePanel');
     await expect(sheet).toHaveClass(/is-open/);
     await expect(dock).toBeHidden();
-    await expect.poll(() => sheetHeight(page, 'airportMobilePanel')).toBe(Math.round(844 * 0.7));
+    await expect.poll(() => sheetHeight(page, 'dispatchMobilePanel')).toBe(Math.round(844 * 0.7));
     await page.waitForTimeout(400);
     await page.screenshot({ path: `${SHOTS}/shell-phone-sheet.png` });
 
@@ -102,13 +102,13 @@ test.describe('shell on a 390 × 844 phone', () => {
     if (!handle) throw new Error('no drag handle');
     // A slow 100 px pull, held still before lifting: no fling, one snap down.
     await touchDrag(page, cdp, handle.x + handle.width / 2, handle.y + handle.height / 2, 100, { restMs: 150 });
-    await expect.poll(() => sheetHeight(page, 'airportMobilePanel')).toBe(Math.round(844 * 0.4));
+    await expect.poll(() => sheetHeight(page, 'dispatchMobilePanel')).toBe(Math.round(844 * 0.4));
 
     // A quick upward flick from the content goes back up one snap.
     const body = await sheet.getByText('This panel is not available in this version yet.').boundingBox();
     if (!body) throw new Error('no panel body');
     await touchDrag(page, cdp, body.x + 20, body.y + 5, -60, { steps: 4, stepMs: 8 });
-    await expect.poll(() => sheetHeight(page, 'airportMobilePanel')).toBe(Math.round(844 * 0.7));
+    await expect.poll(() => sheetHeight(page, 'dispatchMobilePanel')).toBe(Math.round(844 * 0.7));
 
     // A fast flick down over most of the range closes the sheet and shows the dock.
     const again = await page.getByRole('button', { name: 'Drag panel' }).boundingBox();
