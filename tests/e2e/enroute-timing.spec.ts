@@ -18,6 +18,29 @@ async function proxyStyle(page: Page) {
   });
 }
 
+interface TraceEvent { name: string; ph: string; ts: number; dur?: number; pid: number; tid: number; args?: { name?: string } }
+type Trace = { traceEvents: TraceEvent[] };
+
+/**
+ * Share of the traced run each thread spent in top-level tasks: on a software
+ * renderer most of the page's frame is the main thread waiting for the GPU
+ * process (the WebGL read-back), so this tells page work from rasterising.
+ */
+function threadBusy({ traceEvents: events }: Trace): string {
+  const names = new Map<string, string>();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args?.name ?? '');
+  const start = events.find((e) => e.name === 'frames-start')?.ts ?? 0;
+  const end = events.find((e) => e.name === 'frames-end')?.ts ?? Infinity;
+  const busy = new Map<string, number>();
+  for (const e of events) {
+    if (e.ph !== 'X' || e.name !== 'ThreadControllerImpl::RunTask' || e.ts < start || e.ts > end) continue;
+    const thread = names.get(`${e.pid}:${e.tid}`) ?? String(e.tid);
+    busy.set(thread, (busy.get(thread) ?? 0) + (e.dur ?? 0));
+  }
+  return [...busy].sort((a, b) => b[1] - a[1]).slice(0, 5)
+    .map(([thread, us]) => `${thread} ${Math.round((100 * us) / (end - start))} %`).join(', ');
+}
+
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 test('sign-in to map boot and first full render, median of 5', async ({ browser }) => {
@@ -38,12 +61,16 @@ test('sign-in to map boot and first full render, median of 5', async ({ browser 
     const t = await page.evaluate(
       () =>
         new Promise<{ boot: number; render: number }>((resolve) => {
-          const w = window as unknown as { __t0: number; __vireoEnrouteMap?: { isStyleLoaded(): boolean; once(e: string, f: () => void): void } };
+          type M = { isStyleLoaded(): boolean; loaded(): boolean; once(e: string, f: () => void): void };
+          const w = window as unknown as { __t0: number; __vireoEnrouteMap?: M };
           const wait = () => {
             const map = w.__vireoEnrouteMap;
             if (!map?.isStyleLoaded()) return requestAnimationFrame(wait);
             const bootAt = performance.now();
-            map.once('idle', () => resolve({ boot: bootAt - w.__t0, render: performance.now() - w.__t0 }));
+            const done = () => resolve({ boot: bootAt - w.__t0, render: performance.now() - w.__t0 });
+            // 'idle' does not fire again for a map that is already idle
+            if (map.loaded()) done();
+            else map.once('idle', done);
           };
           wait();
         }),
@@ -67,14 +94,16 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
   });
   await startSignedIn(page);
   await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
+  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
   const stats = await page.evaluate(async () => {
-    type M = { easeTo(o: object): void; once(e: string, f: () => void): void; getPixelRatio(): number };
+    type M = { easeTo(o: object): void; once(e: string, f: () => void): void; loaded(): boolean; getPixelRatio(): number };
     const map = (window as unknown as { __vireoEnrouteMap: M }).__vireoEnrouteMap;
-    await new Promise<void>((r) => map.once('idle', () => r()));
+    await new Promise<void>((r) => (map.loaded() ? r() : map.once('idle', () => r())));
     const gaps: number[] = [];
     let last = performance.now();
     let running = true;
     const ratios = new Set<number>();
+    performance.mark('frames-start');
     const tick = (now: number) => {
       ratios.add(map.getPixelRatio());
       gaps.push(now - last);
@@ -89,6 +118,7 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
     await move({ zoom: 6 });
     await move({ center: [116.6, 40.0], zoom: 7 });
     running = false;
+    performance.mark('frames-end');
     gaps.shift();
     const total = gaps.reduce((a, b) => a + b, 0);
     const sorted = [...gaps].sort((a, b) => a - b);
@@ -101,9 +131,11 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
       ratios: [...ratios].sort().join('/'),
     };
   });
+  const busy = threadBusy(JSON.parse((await browser.stopTracing()).toString()) as Trace);
   console.log(
     `enroute frames: ${stats.frames} frames, ${stats.fps.toFixed(1)} fps mean, median ${stats.median.toFixed(1)} ms, ` +
       `longest ${stats.max.toFixed(1)} ms, ${stats.over50} over 50 ms, pixel ratios ${stats.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`,
   );
+  console.log(`enroute frames, busy share of the run per thread (trace): ${busy}`);
   await context.close();
 });

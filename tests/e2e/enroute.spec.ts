@@ -1,6 +1,7 @@
 // The enroute map against the real service: boot, presets, failure and retry, measuring, looks.
 import { expect, test, type Page } from '@playwright/test';
 import { startSignedIn } from './shellSession';
+import { waitForMapIdle } from './liveMap';
 
 type LiveMap = {
   isStyleLoaded(): boolean;
@@ -61,18 +62,6 @@ async function openMap(page: Page, storage: Record<string, string> = {}) {
   await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
 }
 
-async function idle(page: Page) {
-  await page.evaluate(
-    () =>
-      new Promise<void>((resolve) => {
-        const map = window.__vireoEnrouteMap!;
-        if (map.loaded()) resolve();
-        else map.once('idle', () => resolve());
-        map.triggerRepaint();
-      }),
-  );
-}
-
 const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
 
 test.describe('enroute map', () => {
@@ -124,7 +113,7 @@ test.describe('enroute map', () => {
   test('measures ZSPD to ZSSS within 1 % of the great-circle distance', async ({ page }) => {
     await openMap(page);
     await page.evaluate(() => window.__vireoEnrouteMap!.jumpTo({ center: [121.57, 31.17], zoom: 9, bearing: 0, pitch: 0 }));
-    await idle(page);
+    await waitForMapIdle(page);
     await page.locator('[data-tool="measure"]').click();
     const canvas = page.locator('#enroute-chart-basemap canvas');
     const box = (await canvas.boundingBox())!;
@@ -248,7 +237,7 @@ test.describe('enroute map', () => {
             .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')))
             .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
         }
-        await idle(page);
+        await waitForMapIdle(page);
         await page.screenshot({ path: info.outputPath(`enroute-${preset}-${theme}.png`) });
         expect(await visibility(page, preset === 'satellite' ? 'satellite-imagery' : 'efb-airports')).toBe('visible');
       });

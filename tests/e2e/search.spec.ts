@@ -1,6 +1,7 @@
 // The search panel against the real service: typed search, detail, hand-over, and the map's context search.
 import { expect, test, type Page } from '@playwright/test';
 import { startSignedIn } from './shellSession';
+import { waitForMapIdle } from './liveMap';
 
 type Feature = { properties: Record<string, unknown>; geometry: { type: string; coordinates: unknown } };
 type SearchMap = {
@@ -29,18 +30,6 @@ async function openApp(page: Page) {
   await startSignedIn(page);
   await expect(page.locator('#boot-splash')).toHaveCount(0, { timeout: 30_000 });
   await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
-}
-
-async function idle(page: Page) {
-  await page.evaluate(
-    () =>
-      new Promise<void>((resolve) => {
-        const map = (window as unknown as { __vireoEnrouteMap: SearchMap }).__vireoEnrouteMap;
-        if (map.loaded()) resolve();
-        else map.once('idle', () => resolve());
-        map.triggerRepaint();
-      }),
-  );
 }
 
 const searchPanel = (page: Page) => page.locator('aside[data-nav-id="search"]');
@@ -86,7 +75,7 @@ test.describe('search panel', () => {
 
   test('a right click near ZSPD lists what is around and draws the radius on the map', async ({ page }) => {
     await openApp(page);
-    await idle(page);
+    await waitForMapIdle(page);
     const canvas = page.locator('#enroute-chart-basemap canvas');
     const box = (await canvas.boundingBox())!;
     const p = await page.evaluate((lnglat) => (window as unknown as { __vireoEnrouteMap: SearchMap }).__vireoEnrouteMap.project(lnglat), ZSPD);
@@ -115,7 +104,7 @@ test.describe('search panel', () => {
     for (const id of ['ts-search-radius', 'ts-search-radius-outline', 'ts-search-results-point', 'ts-search-center-point']) {
       expect(await page.evaluate((layer) => Boolean((window as unknown as { __vireoEnrouteMap: SearchMap }).__vireoEnrouteMap.getLayer(layer)), id)).toBe(true);
     }
-    await idle(page);
+    await waitForMapIdle(page);
     await page.screenshot({ path: `${screens}/map-context-search.png` });
 
     // a plain click on the map ends the location search and takes the circle away

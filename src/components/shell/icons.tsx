@@ -1,3 +1,4 @@
+import { StrokeIcon } from '../common/StrokeIcon';
 import type { PrimaryNavIcon } from '../../configs/ui/primaryPanelRegistry';
 
 export type ShellIconName = PrimaryNavIcon | 'pin' | 'sun' | 'moon' | 'install' | 'close' | 'expand' | 'collapse' | 'back';
@@ -20,20 +21,5 @@ const paths: Record<ShellIconName, string> = {
 };
 
 export function ShellIcon({ name, size = 22 }: { name: ShellIconName; size?: number }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={1.8}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
-      <path d={paths[name]} />
-    </svg>
-  );
+  return <StrokeIcon path={paths[name]} size={size} />;
 }

@@ -1,3 +1,4 @@
+import { StrokeIcon } from '../../common/StrokeIcon';
 import type { LayerMenuId, ToolId } from './controlMenus';
 
 export type MapControlIconName = 'presets' | 'more' | LayerMenuId | ToolId;
@@ -17,21 +18,5 @@ const paths: Record<MapControlIconName, string> = {
 };
 
 export function MapControlIcon({ name, size = 18 }: { name: MapControlIconName; size?: number }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={1.8}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-      className="ts-enroute-icon"
-    >
-      <path d={paths[name]} />
-    </svg>
-  );
+  return <StrokeIcon path={paths[name]} size={size} className="ts-enroute-icon" />;
 }
