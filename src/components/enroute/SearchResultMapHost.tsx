@@ -1,5 +1,5 @@
 import type { Feature, FeatureCollection } from 'geojson';
-import { Marker, type LayerSpecification } from 'maplibre-gl';
+import type { LayerSpecification, Marker } from 'maplibre-gl';
 import { useEffect, useMemo, useRef } from 'react';
 import { useMapLayerHost } from '../../hooks/map/useMapLayerHost';
 import { useOnlineSearchItems } from '../../hooks/search/useOnlineSearchItems';
@@ -119,12 +119,25 @@ export function SearchResultMapHost() {
     }
     const action = selectionMapAction(selected, useSearchPanelStore.getState().mode);
     removeMarker();
+    const failed = (error: unknown) => console.warn('[search] could not show the selected item on the map', error);
+    let current = true;
+    const pin = action.marker;
+    if (pin) {
+      // The map library is loaded already (there is a map); this only reaches its module.
+      import('maplibre-gl')
+        .then(({ Marker }) => {
+          if (current) markerRef.current = new Marker({ color: '#2563eb' }).setLngLat([pin.lon, pin.lat]).addTo(map);
+        })
+        .catch(failed);
+    }
     try {
-      if (action.marker) markerRef.current = new Marker({ color: '#2563eb' }).setLngLat([action.marker.lon, action.marker.lat]).addTo(map);
       if (action.flyTo) map.flyTo({ center: [action.flyTo.center.lon, action.flyTo.center.lat], zoom: action.flyTo.zoom, duration: action.flyTo.duration });
     } catch (error) {
-      console.warn('[search] could not show the selected item on the map', error);
+      failed(error);
     }
+    return () => {
+      current = false;
+    };
   }, [map, open, selected]);
 
   useEffect(
