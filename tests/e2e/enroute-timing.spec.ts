@@ -1,6 +1,7 @@
 // Timings of the enroute map; run with VIREO_ENROUTE_TIMING=1. Figures are printed, never asserted.
 import { loadavg } from 'node:os';
 import { test, type Page } from '@playwright/test';
+import { waitForMapIdle } from './liveMap';
 import { startSignedIn } from './shellSession';
 
 test.skip(!process.env.VIREO_ENROUTE_TIMING, 'timing run only');
@@ -94,11 +95,11 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
   });
   await startSignedIn(page);
   await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
+  await waitForMapIdle(page);
   await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
   const stats = await page.evaluate(async () => {
-    type M = { easeTo(o: object): void; once(e: string, f: () => void): void; loaded(): boolean; getPixelRatio(): number };
+    type M = { easeTo(o: object): void; once(e: string, f: () => void): void; getPixelRatio(): number };
     const map = (window as unknown as { __vireoEnrouteMap: M }).__vireoEnrouteMap;
-    await new Promise<void>((r) => (map.loaded() ? r() : map.once('idle', () => r())));
     const gaps: number[] = [];
     let last = performance.now();
     let running = true;

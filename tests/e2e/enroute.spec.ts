@@ -12,9 +12,6 @@ type LiveMap = {
   jumpTo(o: object): void;
   project(p: [number, number]): { x: number; y: number };
   querySourceFeatures(id: string): { properties: Record<string, unknown> }[];
-  loaded(): boolean;
-  once(e: string, f: () => void): void;
-  triggerRepaint(): void;
 };
 declare global {
   interface Window {

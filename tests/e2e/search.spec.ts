@@ -7,9 +7,6 @@ type Feature = { properties: Record<string, unknown>; geometry: { type: string; 
 type SearchMap = {
   project(p: [number, number]): { x: number; y: number };
   jumpTo(o: object): void;
-  loaded(): boolean;
-  once(e: string, f: () => void): void;
-  triggerRepaint(): void;
   getLayer(id: string): unknown;
   getSource(id: string): { serialize(): { data: { features: Feature[] } } } | undefined;
 };
