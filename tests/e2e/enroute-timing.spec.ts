@@ -84,20 +84,11 @@ test('sign-in to map boot and first full render, median of 5', async ({ browser 
     `full render ${render.map(Math.round).join(', ')} ms (median ${Math.round(median(render))})`);
 });
 
-test('frame gaps while panning and zooming over the demo region at 1280x800', async ({ browser }) => {
-  test.setTimeout(300_000);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const page = await context.newPage();
-  await proxyStyle(page);
-  await page.addInitScript(() => {
-    localStorage.setItem('debug:enroute-map', '1');
-    localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [121.5, 31.2], zoom: 7 }));
-  });
-  await startSignedIn(page);
-  await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
-  await waitForMapIdle(page);
-  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
-  const stats = await page.evaluate(async () => {
+interface FrameStats { frames: number; fps: number; median: number; max: number; over50: number; ratios: string }
+
+/** Five 1.5 s eases over the demo region, timed by animation-frame gaps. */
+function panAndZoom(page: Page): Promise<FrameStats> {
+  return page.evaluate(async () => {
     type M = { easeTo(o: object): void; once(e: string, f: () => void): void; getPixelRatio(): number };
     const map = (window as unknown as { __vireoEnrouteMap: M }).__vireoEnrouteMap;
     const gaps: number[] = [];
@@ -132,11 +123,37 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
       ratios: [...ratios].sort().join('/'),
     };
   });
+}
+
+const describe = (s: FrameStats) =>
+  `${s.frames} frames, ${s.fps.toFixed(1)} fps mean, median ${s.median.toFixed(1)} ms, longest ${s.max.toFixed(1)} ms, ` +
+  `${s.over50} over 50 ms, pixel ratios ${s.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`;
+
+// The first visit loads and decodes every tile on the way; the revisit repeats the same
+// movements in the same page, with the tiles in the map's cache.
+test('frame gaps while panning and zooming over the demo region at 1280x800', async ({ browser }) => {
+  test.setTimeout(300_000);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await proxyStyle(page);
+  const start = { center: [121.5, 31.2], zoom: 7 };
+  await page.addInitScript((view) => {
+    localStorage.setItem('debug:enroute-map', '1');
+    localStorage.setItem('enroute:basemap:view', JSON.stringify(view));
+  }, start);
+  await startSignedIn(page);
+  await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
+  await waitForMapIdle(page);
+  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
+  const first = await panAndZoom(page);
   const busy = threadBusy(JSON.parse((await browser.stopTracing()).toString()) as Trace);
-  console.log(
-    `enroute frames: ${stats.frames} frames, ${stats.fps.toFixed(1)} fps mean, median ${stats.median.toFixed(1)} ms, ` +
-      `longest ${stats.max.toFixed(1)} ms, ${stats.over50} over 50 ms, pixel ratios ${stats.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`,
-  );
-  console.log(`enroute frames, busy share of the run per thread (trace): ${busy}`);
+  console.log(`enroute frames, first visit: ${describe(first)}`);
+  console.log(`enroute frames, first visit, busy share of the run per thread (trace): ${busy}`);
+
+  await page.evaluate((view) => (window as unknown as { __vireoEnrouteMap: { jumpTo(o: object): void } }).__vireoEnrouteMap.jumpTo(view), start);
+  await waitForMapIdle(page);
+  // the full resolution comes back once the map has settled
+  await page.waitForTimeout(1000);
+  console.log(`enroute frames, revisit: ${describe(await panAndZoom(page))}`);
   await context.close();
 });
