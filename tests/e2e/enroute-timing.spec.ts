@@ -125,12 +125,27 @@ function panAndZoom(page: Page): Promise<FrameStats> {
   });
 }
 
+/**
+ * Every aviation and base layer at opacity 0: the tiles still load, decode and
+ * place their symbols, but only the background is drawn. This separates what
+ * loading costs from what drawing costs.
+ */
+function makeLayersTransparent(page: Page) {
+  return page.evaluate(() => {
+    type M = { getStyle(): { layers: { id: string; type: string }[] }; setPaintProperty(id: string, p: string, v: number): void };
+    const map = (window as unknown as { __vireoEnrouteMap: M }).__vireoEnrouteMap;
+    const opacity: Record<string, string[]> = { symbol: ['text-opacity', 'icon-opacity'], line: ['line-opacity'], fill: ['fill-opacity'], raster: ['raster-opacity'] };
+    for (const layer of map.getStyle().layers) for (const p of opacity[layer.type] ?? []) map.setPaintProperty(layer.id, p, 0);
+  });
+}
+
 const describe = (s: FrameStats) =>
   `${s.frames} frames, ${s.fps.toFixed(1)} fps mean, median ${s.median.toFixed(1)} ms, longest ${s.max.toFixed(1)} ms, ` +
   `${s.over50} over 50 ms, pixel ratios ${s.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`;
 
 // The first visit loads and decodes every tile on the way; the revisit repeats the same
 // movements in the same page, with the tiles in the map's cache.
+// VIREO_ENROUTE_TIMING_LAYERS=transparent draws nothing but the background.
 test('frame gaps while panning and zooming over the demo region at 1280x800', async ({ browser }) => {
   test.setTimeout(300_000);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -144,6 +159,10 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
   await startSignedIn(page);
   await page.waitForFunction(() => (window as unknown as { __vireoEnrouteMap?: { isStyleLoaded(): boolean } }).__vireoEnrouteMap?.isStyleLoaded());
   await waitForMapIdle(page);
+  if (process.env.VIREO_ENROUTE_TIMING_LAYERS === 'transparent') {
+    await makeLayersTransparent(page);
+    await page.waitForTimeout(1000); // past the paint transition
+  }
   await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
   const first = await panAndZoom(page);
   const busy = threadBusy(JSON.parse((await browser.stopTracing()).toString()) as Trace);
