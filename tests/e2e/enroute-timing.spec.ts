@@ -139,7 +139,7 @@ function makeLayersTransparent(page: Page) {
   });
 }
 
-const describe = (s: FrameStats) =>
+const summary = (s: FrameStats) =>
   `${s.frames} frames, ${s.fps.toFixed(1)} fps mean, median ${s.median.toFixed(1)} ms, longest ${s.max.toFixed(1)} ms, ` +
   `${s.over50} over 50 ms, pixel ratios ${s.ratios}; load average ${loadavg().map((l) => l.toFixed(2)).join(' ')}`;
 
@@ -166,13 +166,13 @@ test('frame gaps while panning and zooming over the demo region at 1280x800', as
   await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline', 'gpu'] });
   const first = await panAndZoom(page);
   const busy = threadBusy(JSON.parse((await browser.stopTracing()).toString()) as Trace);
-  console.log(`enroute frames, first visit: ${describe(first)}`);
+  console.log(`enroute frames, first visit: ${summary(first)}`);
   console.log(`enroute frames, first visit, busy share of the run per thread (trace): ${busy}`);
 
   await page.evaluate((view) => (window as unknown as { __vireoEnrouteMap: { jumpTo(o: object): void } }).__vireoEnrouteMap.jumpTo(view), start);
   await waitForMapIdle(page);
   // the full resolution comes back once the map has settled
   await page.waitForTimeout(1000);
-  console.log(`enroute frames, revisit: ${describe(await panAndZoom(page))}`);
+  console.log(`enroute frames, revisit: ${summary(await panAndZoom(page))}`);
   await context.close();
 });
