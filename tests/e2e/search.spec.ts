@@ -55,12 +55,16 @@ test.describe('search panel', () => {
     await expect(detail.locator('.ts-search-field', { hasText: 'ICAO' }).locator('dd')).toHaveText('ZSPD');
     await expect(detail.locator('.ts-search-field', { hasText: 'Latitude' }).locator('dd')).toHaveText(/^31°0\d'\d\d" N$/);
     await page.screenshot({ path: `${screens}/panel-detail.png` });
+    // the selected airport is pinned on the map
+    const pin = page.locator('#enroute-chart-basemap .maplibregl-marker');
+    await expect(pin).toHaveCount(1);
 
     await detail.getByRole('button', { name: 'View airport' }).click();
     await expect(page.locator('aside[data-nav-id="airports"]')).toHaveClass(/is-open/);
     // the airport panel opens on ZSPD's detail page
     await expect(page.locator('aside[data-nav-id="airports"]').getByRole('tablist', { name: 'ZSPD' })).toBeVisible();
     await expect(searchPanel(page)).not.toHaveClass(/is-open/);
+    await expect(pin).toHaveCount(0);
   });
 
   test('finds ZBAA by its IATA code', async ({ page }) => {
