@@ -20,6 +20,7 @@ import { useFloatingPanel, useSheetStack } from './FloatingPanelProvider';
 import { getPortalRoot } from './portalRoot';
 import {
   decideRelease,
+  dragFrame,
   dragLimits,
   initialSnapIndex,
   nextVelocity,
@@ -172,9 +173,13 @@ export function FloatingPanel({
   const canDrag = open && isTopMost && !fullScreen;
   const geometry = sheetGeometry(layerHeight, snaps, ratio);
 
+  const restingHeight = `${Math.round(geometry.heightPx)}px`;
   const writeOffset = (offset: number) => {
     const sheet = sheetRef.current;
-    if (sheet) sheet.style.transform = `translate3d(0, ${offset}px, 0)`;
+    if (!sheet) return;
+    const frame = dragFrame(offset, geometry.heightPx);
+    sheet.style.transform = `translate3d(0, ${frame.translatePx}px, 0)`;
+    sheet.style.height = `${Math.round(frame.heightPx)}px`;
   };
 
   const beginDrag = (y: number, time: number) => {
@@ -208,8 +213,14 @@ export function FloatingPanel({
       msSinceLastMove: time - drag.lastTime,
     });
     sheet.style.transform = '';
-    if (decision.kind === 'close') close();
-    else setSnapIndex(decision.index);
+    // A stretched sheet eases from where the finger left it to the chosen height.
+    if (decision.kind === 'close') {
+      sheet.style.height = restingHeight;
+      close();
+    } else {
+      sheet.style.height = `${Math.round(layerHeight * snaps[decision.index])}px`;
+      setSnapIndex(decision.index);
+    }
   };
 
   const startPointerDrag = (event: ReactPointerEvent<HTMLElement>) => {
@@ -323,7 +334,7 @@ export function FloatingPanel({
   if (!rendered && !open) return null;
 
   const layerStyle: CSSProperties = { zIndex: zIndexBase + Math.max(depth, 0) * sheetDepthStepZ };
-  const sheetStyle: CSSProperties = { height: fullScreen ? '100%' : `${Math.round(geometry.heightPx)}px` };
+  const sheetStyle: CSSProperties = { height: fullScreen ? '100%' : restingHeight };
   const className = ['ts-sheet', open ? 'is-open' : 'is-closed', fullScreen ? 'is-full-screen' : ''].filter(Boolean).join(' ');
 
   return createPortal(
