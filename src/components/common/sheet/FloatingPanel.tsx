@@ -14,6 +14,7 @@ import {
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { sheetDepthStepZ, zIndex } from '../../../configs/ui/zIndex';
+import { PanelErrorBoundary } from '../../errorBoundaries/PanelErrorBoundary';
 import { dispatchAppEvent, type ScrollDirection } from '../../../services/events/appCustomEvents';
 import { classifyContentGesture, nearestScrollable, startsOnDraggableContent, type ContentGesture } from './contentDrag';
 import { useFloatingPanel, useSheetStack } from './FloatingPanelProvider';
@@ -368,7 +369,9 @@ export function FloatingPanel({
             </div>
           )}
           <SheetDragRegionContext.Provider value={dragRegion}>
-            <div className="ts-sheet-body">{children}</div>
+            <div className="ts-sheet-body">
+              <PanelErrorBoundary>{children}</PanelErrorBoundary>
+            </div>
           </SheetDragRegionContext.Provider>
         </section>
       </div>
