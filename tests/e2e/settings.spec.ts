@@ -86,6 +86,7 @@ test.describe('settings on a 390 × 844 phone', () => {
 
 // Needs the interface built with VITE_PANEL_FAULT_SWITCH=1 and served through
 // VIREO_E2E_WEB_ROOT; VIREO_E2E_PANEL_FAULT=1 says the served build has it.
+// scripts/e2e-panel-fault.sh does all three.
 test.describe('a panel that fails to render', () => {
   test.use({ viewport: { width: 1280, height: 800 } });
   test.skip(process.env.VIREO_E2E_PANEL_FAULT !== '1', 'needs the build with the panel fault switch');
