@@ -1,4 +1,5 @@
 import { BootMapHost } from './boot/BootMapHost';
+import { LiquidGlassPreferenceProvider } from './components/common/liquidGlass/LiquidGlassPreferenceProvider';
 import { FloatingPanelProvider } from './components/common/sheet/FloatingPanelProvider';
 import { CompatibilityPage } from './components/appInit/CompatibilityPage';
 import { LoginLanguageSwitcher } from './components/appInit/LoginLanguageSwitcher';
@@ -46,20 +47,22 @@ export default function App() {
   const view = selectRootView(renderMode, dismissed, handoff);
 
   return (
-    <FloatingPanelProvider>
-      <BlueScreenErrorBoundary>
-        <BootMapHost />
-      </BlueScreenErrorBoundary>
-      <div className="ts-status-scrim" aria-hidden="true" />
-      {view === 'playback' && <PlaybackPage />}
-      {view === 'login' && (
-        <>
-          <CompatibilityPage />
-          <LoginPage />
-          <LoginLanguageSwitcher />
-        </>
-      )}
-      {view === 'app' && <MainApplication />}
-    </FloatingPanelProvider>
+    <LiquidGlassPreferenceProvider>
+      <FloatingPanelProvider>
+        <BlueScreenErrorBoundary>
+          <BootMapHost />
+        </BlueScreenErrorBoundary>
+        <div className="ts-status-scrim" aria-hidden="true" />
+        {view === 'playback' && <PlaybackPage />}
+        {view === 'login' && (
+          <>
+            <CompatibilityPage />
+            <LoginPage />
+            <LoginLanguageSwitcher />
+          </>
+        )}
+        {view === 'app' && <MainApplication />}
+      </FloatingPanelProvider>
+    </LiquidGlassPreferenceProvider>
   );
 }

@@ -9,6 +9,13 @@ export function isAppLocale(value: unknown): value is AppLocale {
   return typeof value === 'string' && (APP_LOCALES as readonly string[]).includes(value);
 }
 
+/** The key of each locale's own name ("简体中文", "English", "日本語"). */
+export const LOCALE_NAME_KEYS: Record<AppLocale, string> = {
+  'zh-CN': 'settings.language.zhCN',
+  'en-US': 'settings.language.enUS',
+  'ja-JP': 'settings.language.jaJP',
+};
+
 /** A stored choice wins; otherwise the browser's language decides. */
 export function detectLocale(stored: string | null, browserLanguage: string | undefined): AppLocale {
   if (isAppLocale(stored)) return stored;

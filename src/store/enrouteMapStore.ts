@@ -3,6 +3,7 @@ import { create } from 'zustand';
 import type { LayerGroup, LayerOverrides } from '../configs/map/enrouteLayerGroups';
 import { ALL_AIRPORT_CATEGORIES, type AirportCategory, type AirwayBand } from '../configs/map/enrouteMapFilters';
 import { DEFAULT_PRESET, type EnrouteMapPreset } from '../configs/map/enrouteMapPresets';
+import { registerSessionReset } from '../services/api/auth/sessionLogout';
 import { readStorage, writeStorage } from '../utils/dom/safeStorage';
 import {
   MAP_PREFERENCES_KEY,
@@ -54,6 +55,8 @@ export interface EnrouteMapState extends EnrouteMapPreferences {
   setPilots: (pilots: OnlinePilot[] | null) => void;
   setOwnshipCallsign: (callsign: string | null) => void;
   setTrafficRefreshInterval: (ms: number) => void;
+  /** Forgets what belongs to the signed-in pilot: the online pilots and the own callsign. */
+  resetSessionState: () => void;
 }
 
 function systemTheme(): 'light' | 'dark' {
@@ -137,7 +140,10 @@ export const useEnrouteMapStore = create<EnrouteMapState>()((set, get) => ({
   setPilots: (pilots) => set({ pilots: pilots ?? [] }),
   setOwnshipCallsign: (ownshipCallsign) => set({ ownshipCallsign }),
   setTrafficRefreshInterval: (ms) => set({ trafficRefreshInterval: normalizeRefreshInterval(ms) }),
+  resetSessionState: () => set({ pilots: [], ownshipCallsign: null }),
 }));
+
+registerSessionReset('enrouteMapTraffic', () => useEnrouteMapStore.getState().resetSessionState());
 
 /** The document carries the translucent-panel switch and strength for the style sheets. */
 export function applyLiquidGlassToDocument(enabled: boolean, strength: LiquidGlassStrength): void {

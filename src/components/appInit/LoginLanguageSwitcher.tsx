@@ -1,12 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { APP_LOCALES, isAppLocale, type AppLocale } from '../../i18n/locales';
+import { APP_LOCALES, isAppLocale, LOCALE_NAME_KEYS } from '../../i18n/locales';
 import { useAppLocaleStore } from '../../store/appLocaleStore';
-
-const localeNameKeys: Record<AppLocale, string> = {
-  'zh-CN': 'settings.language.zhCN',
-  'en-US': 'settings.language.enUS',
-  'ja-JP': 'settings.language.jaJP',
-};
 
 /** Language choice on the sign-in screen, before any settings are reachable. */
 export function LoginLanguageSwitcher() {
@@ -24,7 +18,7 @@ export function LoginLanguageSwitcher() {
       <select value={locale} onChange={(e) => isAppLocale(e.target.value) && setLocale(e.target.value)}>
         {APP_LOCALES.map((l) => (
           <option key={l} value={l}>
-            {t(localeNameKeys[l])}
+            {t(LOCALE_NAME_KEYS[l])}
           </option>
         ))}
       </select>

@@ -6,6 +6,7 @@ import { carryOpenPanelsAcrossBreakpoint, openPanel } from '../../hooks/shell/pr
 import { useAndroidBackNavigation } from '../../hooks/shell/useAndroidBackNavigation';
 import { useLeftContentLayout } from '../../hooks/shell/useLeftContentLayout';
 import { GlobalNavigation } from './GlobalNavigation';
+import { throwIfPanelFaultRequested } from '../errorBoundaries/panelFaultSwitch';
 import { PanelNotAvailable } from './PanelNotAvailable';
 import { PrimaryPanelFrame } from './PrimaryPanelFrame';
 import { primaryPanelContents } from './primaryPanelContents';
@@ -32,6 +33,12 @@ function ShellBehaviour({ isTabletUp }: { isTabletUp: boolean }) {
   return null;
 }
 
+function PanelBody({ panelId }: { panelId: PrimaryPanelId }) {
+  throwIfPanelFaultRequested(panelId);
+  const Content = primaryPanelContents[panelId] ?? PanelNotAvailable;
+  return <Content />;
+}
+
 function PanelInsetVariable({ insetPx }: { insetPx: number }) {
   useEffect(() => {
     document.documentElement.style.setProperty('--ts-overlay-left-inset', `${insetPx}px`);
@@ -51,14 +58,11 @@ export function AppShell() {
       <PanelInsetVariable insetPx={overlayLeftInsetPx} />
       <div className="ts-app-shell" data-ts-layout={isTabletUp ? 'tablet' : 'phone'}>
         <GlobalNavigation />
-        {framedPanels.map((panelId) => {
-          const Content = primaryPanelContents[panelId] ?? PanelNotAvailable;
-          return (
-            <PrimaryPanelFrame key={panelId} panelId={panelId} isTabletUp={isTabletUp}>
-              <Content />
-            </PrimaryPanelFrame>
-          );
-        })}
+        {framedPanels.map((panelId) => (
+          <PrimaryPanelFrame key={panelId} panelId={panelId} isTabletUp={isTabletUp}>
+            <PanelBody panelId={panelId} />
+          </PrimaryPanelFrame>
+        ))}
       </div>
     </>
   );

@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { getPrimaryPanelRegistration, type PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
 import { zIndex } from '../../configs/ui/zIndex';
 import { FloatingPanel, useSheetDragRegion } from '../common/sheet/FloatingPanel';
+import { PanelErrorBoundary } from '../errorBoundaries/PanelErrorBoundary';
 import { ShellIcon } from './icons';
 import './shell.css';
 
@@ -53,7 +54,9 @@ export function RegisteredPrimaryPanelShell(props: RegisteredPrimaryPanelShellPr
         data-nav-id={registration.navId}
       >
         <PanelHeader title={title} left={props.headerLeft} right={props.headerRight} />
-        <div className="ts-panel-body">{props.children}</div>
+        <div className="ts-panel-body">
+          <PanelErrorBoundary>{props.children}</PanelErrorBoundary>
+        </div>
       </aside>
     );
   }
@@ -101,7 +104,9 @@ export function RegisteredPrimaryPanelShell(props: RegisteredPrimaryPanelShellPr
             </>
           }
         />
-        <div className="ts-panel-body">{props.children}</div>
+        <div className="ts-panel-body">
+          <PanelErrorBoundary>{props.children}</PanelErrorBoundary>
+        </div>
       </div>
     </FloatingPanel>
   );

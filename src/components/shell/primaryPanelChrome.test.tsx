@@ -53,4 +53,20 @@ describe('panel header content from the body', () => {
     render(<Body />);
     expect(screen.getByRole('button', { name: 'Back to search' })).toBeTruthy();
   });
+
+  it.each([
+    { name: 'with the body\'s own back control', body: <Body />, buttons: ['Back to search'] },
+    { name: 'without one', body: <p>body</p>, buttons: ['Back'] },
+  ])('the sidebar header shows one back control $name', ({ body, buttons }) => {
+    act(() => getPrimaryPanelStore('airports').getState().setDesktopOpen(true));
+    const { container } = render(
+      <FloatingPanelProvider>
+        <PrimaryPanelFrame panelId="airports" isTabletUp>
+          {body}
+        </PrimaryPanelFrame>
+      </FloatingPanelProvider>,
+    );
+    const header = container.querySelector('.ts-panel-header')!;
+    expect([...header.querySelectorAll('button')].map((b) => b.textContent)).toEqual(buttons);
+  });
 });

@@ -13,6 +13,8 @@ export interface PrimaryPanelSheetLayout {
 interface PrimaryPanelChrome {
   headerStart: HTMLElement | null;
   setSheetLayout: (layout: PrimaryPanelSheetLayout | null) => void;
+  /** Marks the header start as taken by the body's own control; returns the release. */
+  claimHeaderStart: () => () => void;
 }
 
 export const PrimaryPanelChromeContext = createContext<PrimaryPanelChrome | null>(null);
@@ -23,6 +25,8 @@ export const PrimaryPanelChromeContext = createContext<PrimaryPanelChrome | null
  */
 export function PrimaryPanelHeaderStart({ children }: { children: ReactNode }) {
   const chrome = useContext(PrimaryPanelChromeContext);
+  const claim = chrome?.claimHeaderStart;
+  useEffect(() => claim?.(), [claim]);
   if (!chrome) return <>{children}</>;
   return chrome.headerStart ? createPortal(children, chrome.headerStart) : null;
 }

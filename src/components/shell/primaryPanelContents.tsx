@@ -2,6 +2,7 @@ import type { ComponentType } from 'react';
 import type { PrimaryPanelId } from '../../configs/ui/primaryPanelRegistry';
 import { SearchPanelRoot } from '../search/SearchPanelRoot';
 import { AirportPanelRoot } from '../airports/AirportPanelRoot';
+import { SettingsView } from '../personal/SettingsView';
 
 /**
  * The body of each primary panel. A panel without an entry opens with a
@@ -10,4 +11,5 @@ import { AirportPanelRoot } from '../airports/AirportPanelRoot';
 export const primaryPanelContents: Partial<Record<PrimaryPanelId, ComponentType>> = {
   airports: AirportPanelRoot,
   search: SearchPanelRoot,
+  personal: SettingsView,
 };

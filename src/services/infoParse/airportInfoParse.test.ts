@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { i18n } from '../../i18n';
 import type { RunwayRecord } from '../api/services/airport';
-import { airportInfoGroups, groupRunwayEnds, physicalRunwayKey, runwayPairView, runwaySummary } from './airportInfoParse';
+import { airportInfoGroups, groupRunwayEnds, physicalRunwayKey, runwayCardView, runwaySummary } from './airportInfoParse';
 
 const end = (runway_identifier: string, extra: Partial<RunwayRecord> = {}): RunwayRecord => ({ runway_identifier, ...extra });
 
@@ -27,9 +27,25 @@ describe('physical runway grouping', () => {
   it('pairs ends two by two in input order; an end without a partner shows no pair', () => {
     const groups = groupRunwayEnds([end('RW01'), end('RW01L'), end('RW19')]);
     expect(groups.map((g) => g.key)).toEqual(['RW01 / RW19', 'RW01L / RW19R']);
-    expect(groups[0].pairs.map((p) => p.map((r) => r.runway_identifier))).toEqual([['RW01', 'RW19']]);
+    expect(groups[0].cards.map((p) => p.map((r) => r.runway_identifier))).toEqual([['RW01', 'RW19']]);
     expect(groups[1].members).toHaveLength(1);
-    expect(groups[1].pairs).toEqual([]);
+  });
+
+  it('gives helipads and ends without a reciprocal a card of their own, titled by the end', () => {
+    const helipad = end('H1', { runway_length: 98, runway_width: 98, landing_threshold_elevation: 30 });
+    const groups = groupRunwayEnds([end('RW01', { llz_identifier: 'IAB' }), helipad, end('RW01L'), end('RW19'), end('RW01', { runway_length: 3000 })]);
+    expect(groups.map((g) => [g.key, g.title, g.cards.map((c) => c.map((r) => r.runway_identifier))])).toEqual([
+      ['RW01 / RW19', 'RW01 / RW19', [['RW01', 'RW19'], ['RW01']]],
+      ['single-H1', 'H1', [['H1']]],
+      ['RW01L / RW19R', 'RW01L', [['RW01L']]],
+    ]);
+    expect(runwayCardView(groups[1].cards[0])).toEqual({
+      ends: [{ identifier: 'H1', bearing: '--' }],
+      lengthMetres: 30,
+      widthMetres: 30,
+      thresholdElevationMetres: 9,
+      approachAid: null,
+    });
   });
 
   it('summarises pairs, ends and the longest runway in metres', () => {
@@ -42,7 +58,7 @@ describe('physical runway grouping', () => {
   });
 
   it('shows the first end dimensions in metres and either end approach aid', () => {
-    const view = runwayPairView([
+    const view = runwayCardView([
       end('RW16L', { runway_magnetic_bearing: 163.6, runway_length: 11483, runway_width: 197, landing_threshold_elevation: 10 }),
       end('RW34R', { runway_magnetic_bearing: 343.6, llz_identifier: 'IPD' }),
     ]);
@@ -56,7 +72,7 @@ describe('physical runway grouping', () => {
       thresholdElevationMetres: 3,
       approachAid: 'IPD',
     });
-    const bare = runwayPairView([end('RW01'), end('RW19')]);
+    const bare = runwayCardView([end('RW01'), end('RW19')]);
     expect(bare).toMatchObject({ lengthMetres: null, widthMetres: null, thresholdElevationMetres: null, approachAid: null });
   });
 });

@@ -107,10 +107,15 @@ export function physicalRunwayKey(identifier: unknown): string {
   return [runwayEndName(end), runwayEndName(reciprocalRunwayEnd(end))].sort(compareInUiLocale).join(' / ');
 }
 
+/** The ends one runway card shows: both ends of a runway, or one end without a partner (a helipad, say). */
+export type RunwayCardEnds = readonly [RunwayRecord] | readonly [RunwayRecord, RunwayRecord];
+
 export interface RunwayGroup {
   key: string;
-  /** Ends of the group, two by two in input order; an end without a partner forms no pair. */
-  pairs: Array<[RunwayRecord, RunwayRecord]>;
+  /** What the group is called on screen: the runway's two ends, or the identifiers of its lone ends. */
+  title: string;
+  /** Ends of the group, two by two in input order; a last end without a partner gets a card of its own. */
+  cards: RunwayCardEnds[];
   members: RunwayRecord[];
 }
 
@@ -124,9 +129,13 @@ export function groupRunwayEnds(runways: readonly RunwayRecord[]): RunwayGroup[]
     else groups.set(key, [runway]);
   }
   return [...groups.entries()].map(([key, members]) => {
-    const pairs: Array<[RunwayRecord, RunwayRecord]> = [];
-    for (let i = 0; i + 1 < members.length; i += 2) pairs.push([members[i], members[i + 1]]);
-    return { key, members, pairs };
+    const cards: RunwayCardEnds[] = [];
+    for (let i = 0; i < members.length; i += 2) {
+      cards.push(i + 1 < members.length ? [members[i], members[i + 1]] : [members[i]]);
+    }
+    const paired = cards.some((card) => card.length === 2);
+    const title = paired ? key : members.map((m) => text(m.runway_identifier) || '--').join(' / ');
+    return { key, title, members, cards };
   });
 }
 
@@ -152,8 +161,8 @@ export interface RunwayEndView {
   bearing: string;
 }
 
-export interface RunwayPairView {
-  ends: [RunwayEndView, RunwayEndView];
+export interface RunwayCardView {
+  ends: RunwayEndView[];
   lengthMetres: number | null;
   widthMetres: number | null;
   thresholdElevationMetres: number | null;
@@ -165,13 +174,14 @@ function endView(runway: RunwayRecord): RunwayEndView {
   return { identifier: text(runway.runway_identifier) || '--', bearing: bearing === null ? '--' : `${Math.round(bearing)}°` };
 }
 
-/** What a runway pair card shows; dimensions and elevation come from the first end. */
-export function runwayPairView([first, second]: readonly [RunwayRecord, RunwayRecord]): RunwayPairView {
+/** What a runway card shows; dimensions and elevation come from the first end. */
+export function runwayCardView(ends: RunwayCardEnds): RunwayCardView {
+  const first = ends[0];
   return {
-    ends: [endView(first), endView(second)],
+    ends: ends.map(endView),
     lengthMetres: feetToMetres(first.runway_length),
     widthMetres: feetToMetres(first.runway_width),
     thresholdElevationMetres: feetToMetres(first.landing_threshold_elevation),
-    approachAid: text(first.llz_identifier) || text(second.llz_identifier) || null,
+    approachAid: ends.map((end) => text(end.llz_identifier)).find(Boolean) ?? null,
   };
 }

@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 import type { AirportDetailEntry } from '../../../store/airportPanelStore';
 import { groupRunwayEnds, runwaySummary } from '../../../services/infoParse/airportInfoParse';
 import { FoldingGroup } from '../shared/FoldingGroup';
-import { RunwayPairCard } from '../shared/RunwayPairCard';
+import { RunwayCard } from '../shared/RunwayCard';
 import { DetailLoading } from './DetailLoading';
 
 export function AirportRunwayPage({ entry }: { entry: AirportDetailEntry | undefined }) {
@@ -17,9 +17,9 @@ export function AirportRunwayPage({ entry }: { entry: AirportDetailEntry | undef
           : t('airports.runway.summary', { pairs: summary.pairs, runways: summary.runways, length: summary.longestMetres })}
       </p>
       {groupRunwayEnds(entry.runways).map((group) => (
-        <FoldingGroup key={group.key} title={group.key}>
-          {group.pairs.map((pair, index) => (
-            <RunwayPairCard key={index} title={group.key} pair={pair} />
+        <FoldingGroup key={group.key} title={group.title}>
+          {group.cards.map((ends, index) => (
+            <RunwayCard key={index} title={group.title} ends={ends} />
           ))}
         </FoldingGroup>
       ))}

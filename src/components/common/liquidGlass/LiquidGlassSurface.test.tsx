@@ -1,6 +1,8 @@
-import { cleanup, render } from '@testing-library/react';
+import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { resolveLiquidGlassOptions } from '../../../configs/ui/liquidGlassConfig';
+import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
+import { LiquidGlassPreferenceProvider } from './LiquidGlassPreferenceProvider';
 import { LiquidGlassPreferenceContext, LiquidGlassSurface } from './LiquidGlassSurface';
 
 afterEach(cleanup);
@@ -30,5 +32,28 @@ describe('glass surface', () => {
     const { container } = view(false);
     expect(container.querySelector('nav')!.className).toBe('own ts-gaussian-bg bar plain');
     expect(container.children).toHaveLength(1);
+  });
+
+  it('follows the stored preference through the provider', () => {
+    act(() => {
+      useEnrouteMapStore.getState().setLiquidGlassEnabled(true);
+      useEnrouteMapStore.getState().setLiquidGlassStrength('weak');
+    });
+    const { container } = render(
+      <LiquidGlassPreferenceProvider>
+        <LiquidGlassSurface>
+          <nav />
+        </LiquidGlassSurface>
+      </LiquidGlassPreferenceProvider>,
+    );
+    expect(container.querySelector('nav')!.className).toBe('ts-gaussian-bg-glass ts-gaussian-bg-glass-weak');
+    expect(container.querySelector('.ts-liquid-glass')).not.toBeNull();
+
+    act(() => useEnrouteMapStore.getState().setLiquidGlassStrength('strong'));
+    expect(container.querySelector('nav')!.className).toBe('ts-gaussian-bg-glass ts-gaussian-bg-glass-strong');
+
+    act(() => useEnrouteMapStore.getState().setLiquidGlassEnabled(false));
+    expect(container.querySelector('nav')!.className).toBe('ts-gaussian-bg');
+    expect(container.querySelector('.ts-liquid-glass')).toBeNull();
   });
 });

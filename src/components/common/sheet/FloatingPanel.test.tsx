@@ -109,6 +109,31 @@ describe('floating panel', () => {
     ]);
   });
 
+  it.each([
+    // 768 px layer: at 0.7 the sheet is 538 px; dragging up 100 px grows it by 28.
+    { name: 'below the top snap', initialSnap: '70', drag: -100, stretched: '566px', released: '768px' },
+    // At the top snap the drag is past its limit (-24) and rubber-banded: -24 - 76 * 0.32.
+    { name: 'at the top snap', initialSnap: '100', drag: -100, stretched: `${Math.round(768 + 48.32 * 0.28)}px`, released: '768px' },
+  ])('dragging the handle up $name grows the sheet instead of lifting it', ({ initialSnap, drag, stretched, released }) => {
+    render(
+      <FloatingPanelProvider>
+        <Owned id="stretch" initialSnap={initialSnap}>
+          <p>content</p>
+        </Owned>
+      </FloatingPanelProvider>,
+    );
+    const handle = sheet('stretch').querySelector('.ts-sheet-handle')!;
+    fireEvent.pointerDown(handle, { pointerId: 1, button: 0, clientY: 500 });
+    fireEvent.pointerMove(handle, { pointerId: 1, clientY: 500 + drag });
+    expect(sheet('stretch').style.transform).toBe('translate3d(0, 0px, 0)');
+    expect(sheet('stretch').style.height).toBe(stretched);
+    act(() => {
+      fireEvent.pointerUp(handle, { pointerId: 1, clientY: 500 + drag });
+    });
+    expect(sheet('stretch').style.transform).toBe('');
+    expect(sheet('stretch').style.height).toBe(released);
+  });
+
   it('outside a provider the stack is a programming error', () => {
     const Probe = () => {
       useFloatingPanel();

@@ -14,12 +14,14 @@ import {
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { sheetDepthStepZ, zIndex } from '../../../configs/ui/zIndex';
+import { PanelErrorBoundary } from '../../errorBoundaries/PanelErrorBoundary';
 import { dispatchAppEvent, type ScrollDirection } from '../../../services/events/appCustomEvents';
 import { classifyContentGesture, nearestScrollable, startsOnDraggableContent, type ContentGesture } from './contentDrag';
 import { useFloatingPanel, useSheetStack } from './FloatingPanelProvider';
 import { getPortalRoot } from './portalRoot';
 import {
   decideRelease,
+  dragFrame,
   dragLimits,
   initialSnapIndex,
   nextVelocity,
@@ -172,9 +174,13 @@ export function FloatingPanel({
   const canDrag = open && isTopMost && !fullScreen;
   const geometry = sheetGeometry(layerHeight, snaps, ratio);
 
+  const restingHeight = `${Math.round(geometry.heightPx)}px`;
   const writeOffset = (offset: number) => {
     const sheet = sheetRef.current;
-    if (sheet) sheet.style.transform = `translate3d(0, ${offset}px, 0)`;
+    if (!sheet) return;
+    const frame = dragFrame(offset, geometry.heightPx);
+    sheet.style.transform = `translate3d(0, ${frame.translatePx}px, 0)`;
+    sheet.style.height = `${Math.round(frame.heightPx)}px`;
   };
 
   const beginDrag = (y: number, time: number) => {
@@ -208,8 +214,14 @@ export function FloatingPanel({
       msSinceLastMove: time - drag.lastTime,
     });
     sheet.style.transform = '';
-    if (decision.kind === 'close') close();
-    else setSnapIndex(decision.index);
+    // A stretched sheet eases from where the finger left it to the chosen height.
+    if (decision.kind === 'close') {
+      sheet.style.height = restingHeight;
+      close();
+    } else {
+      sheet.style.height = `${Math.round(layerHeight * snaps[decision.index])}px`;
+      setSnapIndex(decision.index);
+    }
   };
 
   const startPointerDrag = (event: ReactPointerEvent<HTMLElement>) => {
@@ -323,7 +335,7 @@ export function FloatingPanel({
   if (!rendered && !open) return null;
 
   const layerStyle: CSSProperties = { zIndex: zIndexBase + Math.max(depth, 0) * sheetDepthStepZ };
-  const sheetStyle: CSSProperties = { height: fullScreen ? '100%' : `${Math.round(geometry.heightPx)}px` };
+  const sheetStyle: CSSProperties = { height: fullScreen ? '100%' : restingHeight };
   const className = ['ts-sheet', open ? 'is-open' : 'is-closed', fullScreen ? 'is-full-screen' : ''].filter(Boolean).join(' ');
 
   return createPortal(
@@ -357,7 +369,9 @@ export function FloatingPanel({
             </div>
           )}
           <SheetDragRegionContext.Provider value={dragRegion}>
-            <div className="ts-sheet-body">{children}</div>
+            <div className="ts-sheet-body">
+              <PanelErrorBoundary>{children}</PanelErrorBoundary>
+            </div>
           </SheetDragRegionContext.Provider>
         </section>
       </div>

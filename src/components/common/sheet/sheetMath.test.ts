@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   chooseSnapAfterDrag,
   decideRelease,
+  dragFrame,
   dragLimits,
   initialSnapIndex,
   nextVelocity,
@@ -67,6 +68,16 @@ describe('drag', () => {
     { offset: 560, expected: 460 + 100 * 0.48 },
   ])('rubber band takes offset $offset to $expected', ({ offset, expected }) => {
     expect(rubberBand(offset, limits)).toBeCloseTo(expected, 6);
+  });
+
+  it.each([
+    { name: 'downward slides the sheet', offset: 120, expected: { translatePx: 120, heightPx: 560 } },
+    { name: 'at rest', offset: 0, expected: { translatePx: 0, heightPx: 560 } },
+    { name: 'upward grows it by 0.28 of the drag', offset: -100, expected: { translatePx: 0, heightPx: 588 } },
+  ])('frame: $name', ({ offset, expected }) => {
+    const frame = dragFrame(offset, geometry.heightPx);
+    expect(frame.translatePx).toBe(expected.translatePx);
+    expect(frame.heightPx).toBeCloseTo(expected.heightPx, 6);
   });
 
   it.each([

@@ -90,6 +90,15 @@ export function rubberBand(offset: number, limits: { min: number; max: number })
   return offset;
 }
 
+/**
+ * How a drag offset is drawn: downward the sheet slides, upward it stays on
+ * the bottom edge and grows by a fraction of the drag.
+ */
+export function dragFrame(offsetPx: number, heightPx: number): { translatePx: number; heightPx: number } {
+  if (offsetPx >= 0) return { translatePx: offsetPx, heightPx };
+  return { translatePx: 0, heightPx: heightPx - offsetPx * sheetDrag.upwardStretch };
+}
+
 /** Smoothed pointer speed after one move of `distancePx` taking `elapsedMs`. */
 export function nextVelocity(previous: number, distancePx: number, elapsedMs: number): number {
   if (Math.abs(distancePx) < sheetDrag.minSpeedDistancePx) return 0;

@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useAirportPanelStore } from '../../../store/airportPanelStore';
 import { useAppInitStore } from '../../../store/appInitStore';
+import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
+import { useOnlineTrafficStore } from '../../../store/onlineTrafficStore';
+import { usePersonalPanelStore } from '../../../store/personalPanelStore';
+import { distinctPrimaryPanelStores } from '../../../store/primaryPanelStoreRegistry';
+import { useSearchPanelStore } from '../../../store/searchPanelStore';
 import { useUserStore } from '../../../store/userStore';
 import { fakeJwt } from '../testing/fakeTransport';
 import { registerSessionReset, sessionLogout } from './sessionLogout';
@@ -48,5 +54,26 @@ describe('sign-out reset', () => {
     sessionLogout();
     expect(first).not.toHaveBeenCalled();
     expect(second).toHaveBeenCalledTimes(1);
+  });
+
+  it('empties the per-user state of the real stores and keeps the pilot\'s map preferences', () => {
+    const map = useEnrouteMapStore.getState();
+    map.setPilots([{ callsign: 'CES123' }]);
+    map.setOwnshipCallsign('CES123');
+    map.setLiquidGlassStrength('strong');
+    useOnlineTrafficStore.getState().setPilots([{ callsign: 'CES123' }]);
+    useSearchPanelStore.getState().setQuery('ZSPD');
+    useAirportPanelStore.getState().setHistory([{ historyId: 1 } as never]);
+    for (const store of distinctPrimaryPanelStores) store.getState().setDesktopOpen(true);
+    usePersonalPanelStore.getState().setActiveSection('airac');
+
+    sessionLogout();
+
+    expect(useEnrouteMapStore.getState()).toMatchObject({ pilots: [], ownshipCallsign: null, liquidGlassStrength: 'strong' });
+    expect(useOnlineTrafficStore.getState().pilots).toEqual([]);
+    expect(useSearchPanelStore.getState().query).toBe('');
+    expect(useAirportPanelStore.getState().history).toEqual([]);
+    for (const store of distinctPrimaryPanelStores) expect(store.getState().desktopOpen).toBe(false);
+    expect(usePersonalPanelStore.getState().activeSection).toBe('settings');
   });
 });

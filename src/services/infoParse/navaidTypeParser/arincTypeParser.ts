@@ -13,23 +13,30 @@ function columns(value: unknown, width: number): string {
   return code(value).slice(0, width).padEnd(width, ' ');
 }
 
+/**
+ * VOR-family class, read by column: column 1 is "V" when there is a VOR,
+ * column 2 the distance equipment (D DME, T/M TACAN, I ILS/DME, N/P MLS/DME,
+ * blank none). Column 3 is only the coverage (T terminal, L low, H high), so a
+ * "T" there says nothing about TACAN. A code without the VOR column may have
+ * lost its leading blank, so its equipment letter comes first.
+ */
 export function vorClassLabel(navaidClass: unknown): string {
   const c = columns(navaidClass, 5);
-  if (c[0] === 'I') return 'ILS/DME';
-  const head = c.slice(0, 2);
-  if (head === 'VT') return 'VORTAC';
-  if (head === 'VD') return 'VOR/DME';
-  if (head === 'VU') return 'VOR';
-  if (c[0] === 'T') return 'TACAN';
-  if (c[0] === 'D') return 'DME';
-  const has = (letter: string) => c.includes(letter);
-  if (has('I')) return 'ILS/DME';
-  if (has('V') && has('T')) return 'VORTAC';
-  if (has('V') && has('D')) return 'VOR/DME';
-  if (has('T')) return 'TACAN';
-  if (has('V')) return 'VOR';
-  if (has('D')) return 'DME';
-  return 'VOR/DME';
+  const hasVor = c[0] === 'V';
+  const equipment = hasVor ? c[1] : c[0];
+  switch (equipment) {
+    case 'T':
+    case 'M':
+      return hasVor ? 'VORTAC' : 'TACAN';
+    case 'D':
+    case 'N':
+    case 'P':
+      return hasVor ? 'VOR/DME' : 'DME';
+    case 'I':
+      return hasVor ? 'VOR/DME' : 'ILS/DME';
+    default:
+      return hasVor ? 'VOR' : 'VOR/DME';
+  }
 }
 
 const NDB_LABELS: Record<string, string> = {

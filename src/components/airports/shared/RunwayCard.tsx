@@ -1,19 +1,18 @@
 import { useTranslation } from 'react-i18next';
-import type { RunwayRecord } from '../../../services/api/services/airport';
-import { runwayPairView } from '../../../services/infoParse/airportInfoParse';
+import { runwayCardView, type RunwayCardEnds } from '../../../services/infoParse/airportInfoParse';
 
 function metres(value: number | null, missing: string): string {
   return value === null ? missing : `${value} m`;
 }
 
-/** The two ends of one physical runway with its dimensions and approach aid. */
-export function RunwayPairCard({ title, pair }: { title: string; pair: readonly [RunwayRecord, RunwayRecord] }) {
+/** The ends of one physical runway (or one lone end, such as a helipad) with its dimensions and approach aid. */
+export function RunwayCard({ title, ends }: { title: string; ends: RunwayCardEnds }) {
   const { t } = useTranslation();
-  const view = runwayPairView(pair);
+  const view = runwayCardView(ends);
   const notAvailable = t('airports.runway.notAvailable');
   return (
     <article className="ts-runway-card" aria-label={title}>
-      <div className="ts-runway-card-ends">
+      <div className={view.ends.length === 1 ? 'ts-runway-card-ends is-single' : 'ts-runway-card-ends'}>
         {view.ends.map((end, index) => (
           <div key={index} className="ts-runway-card-end">
             <span className="ts-runway-card-ident">{end.identifier}</span>

@@ -1,0 +1,163 @@
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { i18n } from '../../i18n';
+import { LocaleProvider } from '../../i18n/LocaleProvider';
+import { tokenManager } from '../../services/api/auth/tokenManager';
+import { fakeJwt } from '../../services/api/testing/fakeTransport';
+import { useAppInitStore } from '../../store/appInitStore';
+import { useAppLocaleStore } from '../../store/appLocaleStore';
+import { useAppThemeStore } from '../../store/appThemeStore';
+import { useEnrouteMapStore } from '../../store/enrouteMapStore';
+import { getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
+import { FloatingPanelProvider } from '../common/sheet/FloatingPanelProvider';
+import { PrimaryPanelFrame } from '../shell/PrimaryPanelFrame';
+import { SettingsView } from './SettingsView';
+
+function viewport(tabletUp: boolean) {
+  vi.stubGlobal('matchMedia', (query: string) => ({
+    matches: /min-width/.test(query) ? tabletUp : false,
+    media: query,
+    addEventListener: () => {},
+    removeEventListener: () => {},
+  }));
+}
+
+function renderPanel(tabletUp: boolean) {
+  viewport(tabletUp);
+  act(() => {
+    const store = getPrimaryPanelStore('personal').getState();
+    if (tabletUp) store.setDesktopOpen(true);
+    else store.setMobileOpen(true);
+  });
+  return render(
+    <LocaleProvider>
+      <FloatingPanelProvider>
+        <PrimaryPanelFrame panelId="personal" isTabletUp={tabletUp}>
+          <SettingsView />
+        </PrimaryPanelFrame>
+      </FloatingPanelProvider>
+    </LocaleProvider>,
+  );
+}
+
+const openSection = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+
+beforeAll(async () => {
+  await i18n.changeLanguage('en-US');
+});
+
+beforeEach(() => {
+  vi.stubGlobal('CSS', { supports: () => true });
+  act(() => {
+    useAppLocaleStore.getState().setLocale('en-US');
+    useAppThemeStore.getState().setTheme('light');
+    useEnrouteMapStore.getState().setLiquidGlassEnabled(true);
+    useEnrouteMapStore.getState().setLiquidGlassStrength('medium');
+  });
+});
+
+afterEach(async () => {
+  cleanup();
+  document.getElementById('ts-portal-root')?.remove();
+  act(() => getPrimaryPanelStore('personal').getState().resetPrimaryPanelVisibility());
+  await act(() => i18n.changeLanguage('en-US'));
+});
+
+describe('settings panel', () => {
+  it('opens with Personalization expanded and the other sections folded', () => {
+    renderPanel(true);
+    const toggles = screen.getAllByRole('button', { expanded: true }).concat(screen.getAllByRole('button', { expanded: false }));
+    expect(toggles.map((b) => [b.textContent, b.getAttribute('aria-expanded')])).toEqual([
+      ['Personalization', 'true'],
+      ['Liquid Glass*', 'false'],
+      ['Version', 'false'],
+    ]);
+    expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();
+  });
+
+  it('changes the language and theme through their owners and shows the choice', async () => {
+    renderPanel(true);
+    await act(async () => {
+      fireEvent.click(within(screen.getByRole('group', { name: 'Language' })).getByRole('button', { name: '日本語' }));
+    });
+    expect(useAppLocaleStore.getState().locale).toBe('ja-JP');
+    // The panel now speaks Japanese.
+    const theme = screen.getByRole('group', { name: 'テーマ' });
+    fireEvent.click(within(theme).getByRole('button', { name: '夜' }));
+    expect(useAppThemeStore.getState().preference).toBe('dark');
+    expect(within(theme).getByRole('button', { name: '夜' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(within(theme).getByRole('button', { name: 'システムに合わせる' }));
+    expect(useAppThemeStore.getState().preference).toBe('system');
+  });
+
+  it('switches the translucent panels and their strength, hiding the strength while off', () => {
+    renderPanel(true);
+    openSection('Liquid Glass');
+    fireEvent.click(within(screen.getByRole('group', { name: 'Strength' })).getByRole('button', { name: 'High' }));
+    expect(useEnrouteMapStore.getState().liquidGlassStrength).toBe('strong');
+    const glassSwitch = screen.getByRole('switch', { name: 'Translucent panels' });
+    fireEvent.click(glassSwitch);
+    expect(useEnrouteMapStore.getState().liquidGlassEnabled).toBe(false);
+    expect(glassSwitch.getAttribute('aria-checked')).toBe('false');
+    expect(screen.queryByRole('group', { name: 'Strength' })).toBeNull();
+    expect(screen.getByText('* Experimental')).toBeTruthy();
+  });
+
+  it('without glass support the switch is disabled and says why', () => {
+    vi.stubGlobal('CSS', { supports: () => false });
+    renderPanel(true);
+    openSection('Liquid Glass');
+    const glassSwitch = screen.getByRole('switch', { name: 'Translucent panels' }) as HTMLButtonElement;
+    expect(glassSwitch.disabled).toBe(true);
+    expect(screen.getByText('This device or browser cannot draw the glass effect.')).toBeTruthy();
+  });
+
+  it('shows the running version and, on a wide screen, the release history as a dialog', () => {
+    renderPanel(true);
+    openSection('Version');
+    expect(screen.getByText('v1.7.2 · October 25, 2026')).toBeTruthy();
+    expect(screen.getByText('Runway wind analysis marks the favoured runway.')).toBeTruthy();
+
+    fireEvent.click(screen.getByRole('button', { name: 'View all releases' }));
+    const dialog = screen.getByRole('dialog', { name: 'Release history' });
+    const items = within(dialog).getAllByRole('listitem').filter((li) => li.classList.contains('ts-release-history__item'));
+    expect(items).toHaveLength(17);
+    expect(items[0].textContent).toContain('v1.7.2');
+    expect(items[0].textContent).toContain('Current');
+    expect(items.filter((li) => li.textContent?.includes('Current'))).toHaveLength(1);
+    expect(within(items[3]).getByText('October 2, 2026')).toBeTruthy();
+    expect(within(items[16]).getByText('Pre-release')).toBeTruthy();
+
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog', { name: 'Release history' })).toBeNull();
+  });
+
+  it('on a narrow screen the release history is a sheet above the panel; closing it leaves the panel open', async () => {
+    renderPanel(false);
+    openSection('Version');
+    await act(async () => {
+      fireEvent.click(screen.getByRole('button', { name: 'View all releases' }));
+    });
+    const history = document.getElementById('appReleaseDetailsPanel')!;
+    expect(history.className).toContain('is-open');
+    expect(history.closest('[data-sheet-layer]')!.getAttribute('style')).toContain('z-index: 1020');
+    await act(async () => {
+      fireEvent.click(within(history).getByRole('button', { name: 'Close release history' }));
+    });
+    expect(history.className).toContain('is-closed');
+    expect(document.getElementById('personalMobilePanel')!.className).toContain('is-open');
+    expect(getPrimaryPanelStore('personal').getState().mobileOpen).toBe(true);
+  });
+
+  it('signs out at once: no session, closed panels, the sign-in screen', () => {
+    tokenManager.setTokens(fakeJwt({ exp: Math.floor(Date.now() / 1000) + 3600, sub: 'p1' }), 'r1', 3600);
+    act(() => useAppInitStore.getState().setRenderMode('app'));
+    renderPanel(true);
+    act(() => {
+      fireEvent.click(screen.getByRole('button', { name: 'Sign out' }));
+    });
+    expect(tokenManager.getAccessToken()).toBeNull();
+    expect(useAppInitStore.getState().renderMode).toBe('login');
+    expect(getPrimaryPanelStore('personal').getState().desktopOpen).toBe(false);
+  });
+});

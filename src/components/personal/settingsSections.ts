@@ -1,0 +1,22 @@
+import type { ComponentType } from 'react';
+import { AppVersionCard } from './app/AppVersionCard';
+import { LanguageRow } from './rows/LanguageRow';
+import { LiquidGlassRows } from './rows/LiquidGlassRows';
+import { ThemeRow } from './rows/ThemeRow';
+
+export interface SettingsSection {
+  id: string;
+  titleKey: 'settings.sections.theme' | 'settings.sections.liquidGlass' | 'settings.sections.version';
+  openAtFirst: boolean;
+  /** Marked with an amber "*" and a footnote. */
+  experimental?: boolean;
+  /** The rows, top to bottom; a feature adds its row here. */
+  rows: readonly ComponentType[];
+}
+
+/** The sections of the settings panel, in the order they are shown. */
+export const settingsSections: readonly SettingsSection[] = [
+  { id: 'theme', titleKey: 'settings.sections.theme', openAtFirst: true, rows: [LanguageRow, ThemeRow] },
+  { id: 'liquidGlass', titleKey: 'settings.sections.liquidGlass', openAtFirst: false, experimental: true, rows: [LiquidGlassRows] },
+  { id: 'version', titleKey: 'settings.sections.version', openAtFirst: false, rows: [AppVersionCard] },
+];
