@@ -55,6 +55,7 @@ test-unit: wasm
 # The page in Chromium against the real service.
 test-e2e: native
 	npx playwright test -c tests/e2e/playwright.config.ts
+	scripts/e2e-panel-fault.sh
 
 # The real desktop program under Xvfb.
 test-desktop: native
