@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "elevation.hpp"
+#include "hydro.hpp"
 #include "navdata.hpp"
+#include "places.hpp"
 #include "tile_math.hpp"
 #include "world.hpp"
 
@@ -26,6 +28,8 @@ const LayerSet* findLayerSet(const std::string& name);
 
 struct TileSources {
   const WorldBasemap& world;
+  const PlaceIndex& places;
+  const HydroBasemap& hydro;
   const NavDataSource& nav;
   const std::vector<AirspaceFeature>& airspaces;
   const ElevationModel& elevation;
