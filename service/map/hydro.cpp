@@ -201,13 +201,13 @@ HydroBasemap::HydroBasemap(const std::filesystem::path& dir)
     : low_(readGshhg(dir, 'l')), intermediate_(readGshhg(dir, 'i')) {}
 
 int riverMinZoom(int level) {
-  static constexpr int kMinZoom[] = {99, 3, 3, 5, 6, 8, 8, 9, 10, 7, 9, 10};
-  return level >= 1 && level <= 11 ? kMinZoom[level] : 99;
+  static constexpr int kMinZoom[] = {6, 3, 5, 6, 8, 8, 9, 10, 7, 9, 10};
+  return level >= 0 && level <= 10 ? kMinZoom[level] : 99;
 }
 
 const char* riverClass(int level) {
-  if (level >= 9) return "canal";
-  if (level <= 4) return "river";
+  if (level >= 8) return "canal";
+  if (level <= 3) return "river";
   return "stream";
 }
 

@@ -8,7 +8,7 @@
 namespace vireo::map {
 
 struct RiverLine {
-  int level;  // 1 double-lined, 2-5 permanent (major to minor), 6-8 intermittent, 9-11 canals
+  int level;  // 0 double-lined, 1-4 permanent (major to minor), 5-7 intermittent, 8-10 canals
   GeoLine line;
 };
 

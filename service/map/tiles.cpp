@@ -160,7 +160,7 @@ std::string TileGenerator::basemap(const TileId& tile) const {
   for (const auto& river : hydro.rivers) {
     if (tile.z < riverMinZoom(river.level) || !river.line.box.intersects(box)) continue;
     waterway.addLine(project(tp, river.line.points),
-                     {{"class", std::string(riverClass(river.level))}, {"intermittent", std::int64_t{river.level >= 6 && river.level <= 8}}});
+                     {{"class", std::string(riverClass(river.level))}, {"intermittent", std::int64_t{river.level >= 5 && river.level <= 7}}});
   }
   for (const Place* p : src_.places.query(tileBounds(tile), minPopulationAt(tile.z))) {
     place.addPoint(project(tp, p->pos), {{"name", p->name},

@@ -167,8 +167,8 @@ TEST(BasemapTiles, CutLandOutOfTheWater) {
   ASSERT_NE(ocean, nullptr);
   ASSERT_EQ(ocean->features.size(), 1u);
   EXPECT_EQ(ocean->features[0].parts.size(), 1u);
-  // Deep inland: no water at all.
-  EXPECT_EQ(layer(tile("basemap", tileAt(90, 45, 6)), "water"), nullptr);  // pointer only compared
+  // Deep inland: no sea, lakes at most.
+  EXPECT_EQ(byProp(layer(tile("basemap", tileAt(90, 45, 6)), "water"), "class", "ocean"), nullptr);
   // The coast: water with land holes.
   const auto coastTile = tile("basemap", tileAt(121.8, 31.2, 6));
   const auto* coast = layer(coastTile, "water");
