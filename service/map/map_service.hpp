@@ -50,6 +50,7 @@ class MapService {
   std::optional<TileCache::Blob> sprite(const std::string& name);
 
   const ElevationModel& elevation() const { return *elevation_; }
+  const TileGenerator& tiles() const { return *generator_; }
   TileCache::Stats cacheStats() const { return cache_.stats(); }
   const MapSettings& settings() const { return settings_; }
 

@@ -124,8 +124,8 @@ std::optional<std::string> TileGenerator::generate(const std::string& set, const
 std::string TileGenerator::basemap(const TileId& tile) const {
   const TileProjection tp{tile};
   const GeoBox box = tileBounds(tile).expanded(kBufferDeg);
-  MvtLayer water("water"), boundary("boundary"), landcover("landcover"), waterName("water_name"), waterway("waterway"),
-      place("place");
+  MvtLayer water("water"), boundary("boundary"), landcover("landcover"), waterName("water_name");
+  MvtLayer waterway = waterwayLayer(tile), place = placeLayer(tile);
   // Water is the tile square with the land cut out of it; lakes inside land are water again.
   Polygon sea{{{-64, -64}, {4160, -64}, {4160, 4160}, {-64, 4160}, {-64, -64}}};
   std::vector<Polygon> lakes;
@@ -157,18 +157,6 @@ std::string TileGenerator::basemap(const TileId& tile) const {
     if (ring.size() >= 3) inland.push_back({std::move(ring)});
   }
   water.addPolygons(inland, {{"class", std::string("lake")}});
-  for (const auto& river : hydro.rivers) {
-    if (tile.z < riverMinZoom(river.level) || !river.line.box.intersects(box)) continue;
-    waterway.addLine(project(tp, river.line.points),
-                     {{"class", std::string(riverClass(river.level))}, {"intermittent", std::int64_t{river.level >= 5 && river.level <= 7}}});
-  }
-  for (const Place* p : src_.places.query(tileBounds(tile), minPopulationAt(tile.z))) {
-    place.addPoint(project(tp, p->pos), {{"name", p->name},
-                                         {"class", std::string(placeClass(*p))},
-                                         {"capital", std::int64_t{p->featureCode == "PPLC" ? 1 : 0}},
-                                         {"population", std::int64_t{p->population}},
-                                         {"rank", std::int64_t{p->rank}}});
-  }
   if (!ice.empty()) landcover.addPolygons(ice, {{"class", std::string("ice")}, {"subclass", std::string("glacier")}});
   if (tile.z >= 2) {
     for (const auto& line : src_.world.countryBorders())
@@ -189,6 +177,31 @@ std::string TileGenerator::basemap(const TileId& tile) const {
   layers.push_back(std::move(waterName));
   layers.push_back(std::move(place));
   return encodeTile(layers);
+}
+
+MvtLayer TileGenerator::waterwayLayer(const TileId& tile) const {
+  const TileProjection tp{tile};
+  const GeoBox box = tileBounds(tile).expanded(kBufferDeg);
+  MvtLayer waterway("waterway");
+  for (const auto& river : src_.hydro.forZoom(tile.z).rivers) {
+    if (tile.z < riverMinZoom(river.level) || !river.line.box.intersects(box)) continue;
+    waterway.addLine(project(tp, river.line.points),
+                     {{"class", std::string(riverClass(river.level))}, {"intermittent", std::int64_t{river.level >= 5 && river.level <= 7}}});
+  }
+  return waterway;
+}
+
+MvtLayer TileGenerator::placeLayer(const TileId& tile) const {
+  const TileProjection tp{tile};
+  MvtLayer place("place");
+  for (const Place* p : src_.places.query(tileBounds(tile), minPopulationAt(tile.z))) {
+    place.addPoint(project(tp, p->pos), {{"name", p->name},
+                                         {"class", std::string(placeClass(*p))},
+                                         {"capital", std::int64_t{p->featureCode == "PPLC" ? 1 : 0}},
+                                         {"population", std::int64_t{p->population}},
+                                         {"rank", std::int64_t{p->rank}}});
+  }
+  return place;
 }
 
 std::string TileGenerator::enroute(const TileId& tile) const {
