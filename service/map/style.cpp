@@ -163,8 +163,10 @@ json buildStyle(const ResourceUrls& urls) {
     l["filter"] = eq("class", cls);
     l["minzoom"] = minzoom;
     l["layout"] = symbolText(json::array({"get", "name"}), font, 12);
+    // Beside an airport symbol rather than dropped when the spot itself is taken.
     l["layout"].update({{"text-size", size}, {"text-max-width", 8}, {"symbol-sort-key", json::array({"get", "rank"})},
-                        {"text-padding", 4}});
+                        {"text-padding", 2}, {"text-variable-anchor", json::array({"center", "top", "bottom", "left", "right"})},
+                        {"text-radial-offset", 0.9}});
     l["paint"] = {{"text-color", colour}, {"text-halo-color", "rgba(255,255,255,0.85)"}, {"text-halo-width", 1.2}};
     return l;
   };
@@ -206,6 +208,8 @@ json buildStyle(const ResourceUrls& urls) {
     json t = layer("amm-runway-label", "symbol", "amm", "runway_label");
     t["minzoom"] = 11;
     t["layout"] = symbolText(json::array({"get", "ref"}), kBold, 11);
+    // The designator sits on its threshold; the aerodrome's own name must not push it away.
+    t["layout"]["text-allow-overlap"] = true;
     t["paint"] = {{"text-color", "#1f2933"}, {"text-halo-color", "#ffffff"}, {"text-halo-width", 1.5}};
     add(t);
   }
@@ -236,7 +240,7 @@ json buildStyle(const ResourceUrls& urls) {
     json ml = layer("efb-grid-mora-label", "symbol", "airspace", "grid_mora_label");
     ml["minzoom"] = 5;
     ml["layout"] = symbolText(json::array({"get", "text"}), kBold,
-                              json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 5, 12, 9, 22}));
+                              json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 5, 10, 9, 22}));
     ml["layout"].update({{"text-allow-overlap", true}, {"text-ignore-placement", true}});
     ml["paint"] = {{"text-color", "#1B5E20"}, {"text-opacity", 0.55}};
     add(ml);

@@ -270,6 +270,7 @@ test.describe('enroute map', () => {
         if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
         if (zoom >= 8) expect(rendered).toContain('waterway_river');
         if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
+        if (zoom === 11) expect(rendered).toContain('amm-runway-label');
       });
     }
   }
