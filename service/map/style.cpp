@@ -208,8 +208,9 @@ json buildStyle(const ResourceUrls& urls) {
     json t = layer("amm-runway-label", "symbol", "amm", "runway_label");
     t["minzoom"] = 11;
     t["layout"] = symbolText(json::array({"get", "ref"}), kBold, 11);
-    // The designator sits on its threshold; the aerodrome's own name must not push it away.
-    t["layout"]["text-allow-overlap"] = true;
+    // Beside its threshold, on whichever side the aerodrome's name leaves free.
+    t["layout"]["text-variable-anchor"] = json::array({"top", "bottom", "left", "right"});
+    t["layout"]["text-radial-offset"] = 0.6;
     t["paint"] = {{"text-color", "#1f2933"}, {"text-halo-color", "#ffffff"}, {"text-halo-width", 1.5}};
     add(t);
   }
