@@ -9,7 +9,7 @@ using nlohmann::json;
 
 const json kRegular = json::array({"Open Sans Regular", "Arial Unicode MS Regular"});
 const json kBold = json::array({"Open Sans Bold", "Arial Unicode MS Bold"});
-const char* kAttribution = "Natural Earth; synthetic terrain and demo aviation data, not for navigation";
+const char* kAttribution = "Natural Earth; GeoNames; GSHHG; synthetic terrain and demo aviation data, not for navigation";
 
 // Text fades in from zoom 5 on every aviation label layer.
 const json kLabelOpacity = json::array({"step", json::array({"zoom"}), 0, 5, 1});
@@ -55,7 +55,7 @@ json colourRelief() {
   return e;
 }
 
-json symbolText(const json& field, const json& font, double size) {
+json symbolText(const json& field, const json& font, const json& size) {
   return {{"text-field", field}, {"text-font", font}, {"text-size", size}};
 }
 
@@ -135,6 +135,20 @@ json buildStyle(const ResourceUrls& urls) {
     add(l);
   }
   {
+    json r = layer("waterway_river", "line", "basemap", "waterway");
+    r["filter"] = eq("class", "river");
+    r["layout"] = {{"line-join", "round"}, {"line-cap", "round"}};
+    r["paint"] = {{"line-color", "#a0c8f0"},
+                  {"line-width", json::array({"interpolate", json::array({"exponential", 1.3}), json::array({"zoom"}), 3, 0.5, 8, 1.2, 12, 3})}};
+    add(r);
+    json o = layer("waterway_other", "line", "basemap", "waterway");
+    o["filter"] = json::array({"match", json::array({"get", "class"}), json::array({"stream", "canal"}), true, false});
+    o["layout"] = {{"line-join", "round"}, {"line-cap", "round"}};
+    o["paint"] = {{"line-color", "#a0c8f0"},
+                  {"line-width", json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 8, 0.4, 12, 1.5})}};
+    add(o);
+  }
+  {
     json l = layer("boundary_2", "line", "basemap", "boundary");
     l["filter"] = json::array({"all", eq("admin_level", 2), eq("maritime", 0)});
     l["layout"] = {{"line-join", "round"}, {"line-cap", "round"}};
@@ -142,6 +156,27 @@ json buildStyle(const ResourceUrls& urls) {
                   {"line-width", json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 0, 0.6, 4, 1.4, 5, 2, 12, 8})}};
     add(l);
   }
+  // Populated places: the most populous first, so big cities keep their labels when space runs out.
+  auto placeLayer = [&](const std::string& id, const std::string& cls, int minzoom, const json& size, const json& font,
+                        const std::string& colour) {
+    json l = layer(id, "symbol", "basemap", "place");
+    l["filter"] = eq("class", cls);
+    l["minzoom"] = minzoom;
+    l["layout"] = symbolText(json::array({"get", "name"}), font, 12);
+    // Beside an airport symbol rather than dropped when the spot itself is taken.
+    l["layout"].update({{"text-size", size}, {"text-max-width", 8}, {"symbol-sort-key", json::array({"get", "rank"})},
+                        {"text-padding", 2}, {"text-variable-anchor", json::array({"center", "top", "bottom", "left", "right"})},
+                        {"text-radial-offset", 0.9}});
+    l["paint"] = {{"text-color", colour}, {"text-halo-color", "rgba(255,255,255,0.85)"}, {"text-halo-width", 1.2}};
+    return l;
+  };
+  add(placeLayer("place_village", "village", 10, 10, kRegular, "#5b5b5b"));
+  add(placeLayer("place_town", "town", 7,
+                 json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 7, 10, 12, 13}), kRegular, "#444444"));
+  add(placeLayer("place_city", "city", 2,
+                 json::array({"interpolate", json::array({"linear"}), json::array({"get", "population"}), 100000, 11, 1000000, 13,
+                              10000000, 16}),
+                 kBold, "#333333"));
   {
     json l = layer("aeroway_fill", "fill", "amm", "airport_area");
     l["minzoom"] = 9;
@@ -170,6 +205,14 @@ json buildStyle(const ResourceUrls& urls) {
     c["minzoom"] = 12;
     c["paint"] = {{"line-color", "#ffffff"}, {"line-width", 1}, {"line-dasharray", json::array({4, 3})}};
     add(c);
+    json t = layer("amm-runway-label", "symbol", "amm", "runway_label");
+    t["minzoom"] = 11;
+    t["layout"] = symbolText(json::array({"get", "ref"}), kBold, 11);
+    // Beside its threshold, on whichever side the aerodrome's name leaves free.
+    t["layout"]["text-variable-anchor"] = json::array({"top", "bottom", "left", "right"});
+    t["layout"]["text-radial-offset"] = 0.6;
+    t["paint"] = {{"text-color", "#1f2933"}, {"text-halo-color", "#ffffff"}, {"text-halo-width", 1.5}};
+    add(t);
   }
   // Airspace, grid MORA.
   {
@@ -194,6 +237,14 @@ json buildStyle(const ResourceUrls& urls) {
                   {"line-width", json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 4, 0.4, 8, 0.5})},
                   {"line-opacity", 0.8}};
     add(m);
+    // Hundreds of feet, one figure in the middle of each one-degree cell.
+    json ml = layer("efb-grid-mora-label", "symbol", "airspace", "grid_mora_label");
+    ml["minzoom"] = 5;
+    ml["layout"] = symbolText(json::array({"get", "text"}), kBold,
+                              json::array({"interpolate", json::array({"linear"}), json::array({"zoom"}), 5, 10, 9, 22}));
+    ml["layout"].update({{"text-allow-overlap", true}, {"text-ignore-placement", true}});
+    ml["paint"] = {{"text-color", "#1B5E20"}, {"text-opacity", 0.55}};
+    add(ml);
   }
   // Airways and their labels.
   {

@@ -72,6 +72,15 @@ const SeaLabel kSeaLabels[] = {
     {"Sea of Japan", {134, 40}, 3},        {"Philippine Sea", {132, 22}, 3},  {"Mediterranean Sea", {18, 35}, 3},
 };
 
+// Small lakes appear as the map zooms in.
+double lakeMinAreaKm2(int zoom) { return zoom < 5 ? 500 : zoom < 7 ? 50 : 0; }
+
+const char* placeClass(const Place& p) {
+  if (p.population >= 100'000 || p.featureCode == "PPLC") return "city";
+  if (p.population >= 10'000) return "town";
+  return "village";
+}
+
 }  // namespace
 
 const std::vector<LayerSet>& layerSets() {
@@ -116,6 +125,7 @@ std::string TileGenerator::basemap(const TileId& tile) const {
   const TileProjection tp{tile};
   const GeoBox box = tileBounds(tile).expanded(kBufferDeg);
   MvtLayer water("water"), boundary("boundary"), landcover("landcover"), waterName("water_name");
+  MvtLayer waterway = waterwayLayer(tile), place = placeLayer(tile);
   // Water is the tile square with the land cut out of it; lakes inside land are water again.
   Polygon sea{{{-64, -64}, {4160, -64}, {4160, 4160}, {-64, 4160}, {-64, -64}}};
   std::vector<Polygon> lakes;
@@ -137,6 +147,16 @@ std::string TileGenerator::basemap(const TileId& tile) const {
   if (!sea.empty()) waterPolys.push_back(sea);
   waterPolys.insert(waterPolys.end(), lakes.begin(), lakes.end());
   water.addPolygons(waterPolys, {{"class", std::string("ocean")}});
+  const HydroLayer& hydro = src_.hydro.forZoom(tile.z);
+  std::vector<Polygon> inland;
+  const double minLakeKm2 = lakeMinAreaKm2(tile.z);
+  for (const auto& lake : hydro.lakes) {
+    if (lake.areaKm2 < minLakeKm2) break;  // largest first
+    if (!lake.polygon.box.intersects(box)) continue;
+    Ring ring = clipRing(project(tp, lake.polygon.rings.front()), -64, 4160);
+    if (ring.size() >= 3) inland.push_back({std::move(ring)});
+  }
+  water.addPolygons(inland, {{"class", std::string("lake")}});
   if (!ice.empty()) landcover.addPolygons(ice, {{"class", std::string("ice")}, {"subclass", std::string("glacier")}});
   if (tile.z >= 2) {
     for (const auto& line : src_.world.countryBorders())
@@ -152,9 +172,36 @@ std::string TileGenerator::basemap(const TileId& tile) const {
   std::vector<MvtLayer> layers;
   layers.push_back(std::move(water));
   layers.push_back(std::move(landcover));
+  layers.push_back(std::move(waterway));
   layers.push_back(std::move(boundary));
   layers.push_back(std::move(waterName));
+  layers.push_back(std::move(place));
   return encodeTile(layers);
+}
+
+MvtLayer TileGenerator::waterwayLayer(const TileId& tile) const {
+  const TileProjection tp{tile};
+  const GeoBox box = tileBounds(tile).expanded(kBufferDeg);
+  MvtLayer waterway("waterway");
+  for (const auto& river : src_.hydro.forZoom(tile.z).rivers) {
+    if (tile.z < riverMinZoom(river.level) || !river.line.box.intersects(box)) continue;
+    waterway.addLine(project(tp, river.line.points),
+                     {{"class", std::string(riverClass(river.level))}, {"intermittent", std::int64_t{river.level >= 5 && river.level <= 7}}});
+  }
+  return waterway;
+}
+
+MvtLayer TileGenerator::placeLayer(const TileId& tile) const {
+  const TileProjection tp{tile};
+  MvtLayer place("place");
+  for (const Place* p : src_.places.query(tileBounds(tile), minPopulationAt(tile.z))) {
+    place.addPoint(project(tp, p->pos), {{"name", p->name},
+                                         {"class", std::string(placeClass(*p))},
+                                         {"capital", std::int64_t{p->featureCode == "PPLC" ? 1 : 0}},
+                                         {"population", std::int64_t{p->population}},
+                                         {"rank", std::int64_t{p->rank}}});
+  }
+  return place;
 }
 
 std::string TileGenerator::enroute(const TileId& tile) const {

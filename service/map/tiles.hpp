@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "elevation.hpp"
+#include "mvt.hpp"
+#include "hydro.hpp"
 #include "navdata.hpp"
+#include "places.hpp"
 #include "tile_math.hpp"
 #include "world.hpp"
 
@@ -26,6 +29,8 @@ const LayerSet* findLayerSet(const std::string& name);
 
 struct TileSources {
   const WorldBasemap& world;
+  const PlaceIndex& places;
+  const HydroBasemap& hydro;
   const NavDataSource& nav;
   const std::vector<AirspaceFeature>& airspaces;
   const ElevationModel& elevation;
@@ -40,6 +45,9 @@ class TileGenerator {
   explicit TileGenerator(TileSources sources) : src_(sources) {}
   // Encoded tile, or nullopt for an unknown set or a tile outside the set's range.
   std::optional<std::string> generate(const std::string& set, const TileId& tile) const;
+  // The basemap's rivers and its place labels, each alone (the benchmark times them apart).
+  MvtLayer waterwayLayer(const TileId& tile) const;
+  MvtLayer placeLayer(const TileId& tile) const;
 
  private:
   std::string basemap(const TileId& tile) const;

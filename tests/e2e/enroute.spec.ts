@@ -218,6 +218,63 @@ test.describe('enroute map', () => {
     await expect.poll(() => visibility(page, 'boundary_2')).toBe('visible');
   });
 
+  test('menus offer only the groups the served style draws; the arrows keep their one-way filter under a band', async ({ page }) => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await openMap(page);
+    await page.locator('[data-menu-button="geography"]').click();
+    const geography = page.locator('[data-menu="geography"]');
+    await expect(geography.locator('[data-layer-group="base_hydro_extended"]')).toBeVisible();
+    await expect(geography.locator('[data-layer-group="base_labels_places"]')).toBeVisible();
+    await expect(geography.locator('[data-layer-group="grid_mora"]')).toBeVisible();
+    // no menu offers the groups the served style holds no layers for
+    const offered = new Set<string>();
+    for (const menu of ['airports', 'airspace', 'navaids', 'airways', 'waypoints', 'geography']) {
+      await page.locator(`[data-menu-button="${menu}"]`).click();
+      const popover = page.locator(`[data-menu="${menu}"]`);
+      await expect(popover).toBeVisible();
+      for (const group of await popover.locator('[data-layer-group]').evaluateAll((els) => els.map((e) => e.getAttribute('data-layer-group') ?? ''))) {
+        offered.add(group);
+      }
+      await page.keyboard.press('Escape');
+    }
+    for (const group of ['base_roads', 'base_labels_roads']) expect(offered).not.toContain(group);
+    expect(offered).toContain('grid_mora');
+    expect(await page.evaluate(() => Boolean(window.__vireoEnrouteMap!.getLayer('road_motorway')))).toBe(false);
+
+    const arrowFilter = () =>
+      page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getFilter(id: string): unknown }).getFilter('efb-airways-label-arraw'));
+    expect(await arrowFilter()).toEqual(['all', ['==', ['get', 'oneway'], true], ['!=', ['get', 'flight_level'], 'airway.low']]);
+    await page.locator('[data-menu-button="airways"]').click();
+    await page.locator('[data-menu="airways"]').getByRole('button', { name: 'All', exact: true }).click();
+    await expect.poll(arrowFilter).toEqual(['==', ['get', 'oneway'], true]);
+  });
+
+  for (const preset of ['vfr_detailed', 'ifr_high'] as const) {
+    for (const zoom of [5, 8, 11]) {
+      test(`landmarks: ${preset} at zoom ${zoom}`, async ({ page }, info) => {
+        test.setTimeout(300_000);
+        await page.setViewportSize({ width: 1280, height: 800 });
+        await page.addInitScript((z) => {
+          localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }));
+        }, zoom);
+        await openMap(page, { 'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }) });
+        await page.evaluate((z) => window.__vireoEnrouteMap!.jumpTo({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }), zoom);
+        await waitForMapIdle(page);
+        await page.screenshot({ path: info.outputPath(`landmarks-${preset}-z${zoom}.png`) });
+        const rendered = await page.evaluate(() => {
+          const map = window.__vireoEnrouteMap as unknown as {
+            queryRenderedFeatures(o?: object): { layer: { id: string } }[];
+          };
+          return [...new Set(map.queryRenderedFeatures().map((f) => f.layer.id))];
+        });
+        if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
+        if (zoom >= 8) expect(rendered).toContain('waterway_river');
+        if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
+        if (zoom === 11) expect(rendered).toContain('amm-runway-label');
+      });
+    }
+  }
+
   for (const theme of ['light', 'dark'] as const) {
     for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
       test(`looks: ${preset}, ${theme}`, async ({ page }, info) => {

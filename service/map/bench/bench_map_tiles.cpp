@@ -65,6 +65,16 @@ int main(int argc, char** argv) {
   std::vector<Kind> kinds;
   for (const auto& set : layerSets())
     kinds.push_back({set.name, [&service, name = set.name](const TileId& t) { return service->vectorTile(name, t); }});
+  // Layers of the basemap set on their own, uncached: the place labels and the rivers.
+  auto layerAlone = [&service](MvtLayer (TileGenerator::*make)(const TileId&) const) {
+    return [&service, make](const TileId& t) -> std::optional<TileCache::Blob> {
+      if (!isValidTile(t, findLayerSet("basemap")->maxZoom)) return std::nullopt;
+      return std::make_shared<const std::string>(encodeTile({(service->tiles().*make)(t)}));
+    };
+  };
+  // listed under the basemap set; their "hot" columns generate again (nothing caches them)
+  kinds.insert(kinds.begin() + 1, {{"  place", layerAlone(&TileGenerator::placeLayer)},
+                                   {"  waterway", layerAlone(&TileGenerator::waterwayLayer)}});
   kinds.push_back({"dem512", [&](const TileId& t) { return service->demTile(t); }});
   kinds.push_back({"relief", [&](const TileId& t) { return service->reliefTile(t); }});
   kinds.push_back({"imagery", [&](const TileId& t) { return service->imageryTile(t); }});

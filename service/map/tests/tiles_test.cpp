@@ -167,8 +167,8 @@ TEST(BasemapTiles, CutLandOutOfTheWater) {
   ASSERT_NE(ocean, nullptr);
   ASSERT_EQ(ocean->features.size(), 1u);
   EXPECT_EQ(ocean->features[0].parts.size(), 1u);
-  // Deep inland: no water at all.
-  EXPECT_EQ(layer(tile("basemap", tileAt(90, 45, 6)), "water"), nullptr);  // pointer only compared
+  // Deep inland: no sea, lakes at most.
+  EXPECT_EQ(byProp(layer(tile("basemap", tileAt(90, 45, 6)), "water"), "class", "ocean"), nullptr);
   // The coast: water with land holes.
   const auto coastTile = tile("basemap", tileAt(121.8, 31.2, 6));
   const auto* coast = layer(coastTile, "water");
@@ -179,6 +179,53 @@ TEST(BasemapTiles, CutLandOutOfTheWater) {
   const auto* borders = layer(borderTile, "boundary");
   ASSERT_NE(borders, nullptr);
   EXPECT_FALSE(borders->features.empty());
+}
+
+std::int64_t intProp(const DecodedFeature& f, const std::string& key) {
+  const auto it = f.props.find(key);
+  const auto* v = it == f.props.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+  return v ? *v : -1;
+}
+
+TEST(BasemapTiles, PlaceLabelsThinOutByPopulationAsTheMapZoomsOut) {
+  const struct {
+    int z;
+    const char* present;
+    const char* absentClass;  // no place of this class at this zoom
+  } cases[] = {{5, "Shanghai", "village"}, {8, "Shanghai", "village"}, {11, nullptr, nullptr}};
+  for (const auto& c : cases) {
+    const auto layers = tile("basemap", tileAt(121.47, 31.23, c.z));
+    const auto* places = layer(layers, "place");
+    ASSERT_NE(places, nullptr) << c.z;
+    for (const auto& f : places->features) {
+      EXPECT_GE(intProp(f, "population"), std::int64_t{minPopulationAt(c.z)}) << c.z << " " << text(f, "name");
+      EXPECT_GT(intProp(f, "rank"), 0);
+      if (c.absentClass) {
+        EXPECT_NE(text(f, "class"), c.absentClass) << c.z << " " << text(f, "name");
+      }
+    }
+    if (c.present) {
+      const auto* city = byProp(places, "name", c.present);
+      ASSERT_NE(city, nullptr) << c.z;
+      EXPECT_EQ(text(*city, "class"), "city");
+      EXPECT_LT(intProp(*city, "rank"), 100);
+    }
+  }
+}
+
+TEST(BasemapTiles, RiversAndLakesByZoom) {
+  // The Yangtze at Wuhan and Poyang Lake to its east.
+  const auto z6 = tile("basemap", tileAt(115.0, 30.0, 6));
+  const auto* rivers = layer(z6, "waterway");
+  ASSERT_NE(rivers, nullptr);
+  EXPECT_NE(byProp(rivers, "class", "river"), nullptr);
+  EXPECT_EQ(byProp(rivers, "class", "stream"), nullptr);  // small streams wait for closer zooms
+  const auto* water = layer(z6, "water");
+  ASSERT_NE(water, nullptr);
+  EXPECT_NE(byProp(water, "class", "lake"), nullptr);
+  // Closer in, the smaller waters join.
+  const auto closer = tile("basemap", tileAt(116.3, 29.1, 9));
+  EXPECT_NE(byProp(layer(closer, "waterway"), "class", "stream"), nullptr);
 }
 
 TEST(VectorTiles, RefuseUnknownSetsAndAddressesOutsideTheirRange) {

@@ -4,10 +4,11 @@ import { presetEntry } from '../../configs/map/enrouteMapPresets';
 import { useBottomFloatingAnchor } from '../../hooks/enroute/useBottomFloatingAnchor';
 import { useToolbarDragScroll, useToolbarFit } from '../../hooks/enroute/useToolbarFit';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
-import { DESKTOP_MENU_ORDER, LAYER_MENUS, TOOLS, type LayerMenuId, type ToolId } from './customControlPanel/controlMenus';
+import { DESKTOP_MENU_ORDER, LAYER_MENUS, TOOLS, menuHasEntries, type LayerMenuId, type ToolId } from './customControlPanel/controlMenus';
 import { LayerMenuContent, PresetMenuContent } from './customControlPanel/LayerMenuContent';
 import { MapControlIcon, type MapControlIconName } from './customControlPanel/toolbarIcons';
 import { useToolState } from './customControlPanel/usePanelState';
+import { useStyleMenus } from './customControlPanel/useStyleMenus';
 
 type OpenMenu = LayerMenuId | 'presets' | null;
 
@@ -49,6 +50,7 @@ interface ItemsProps {
 
 function ToolbarItems({ labels, live, openMenu, toggle, tools }: ItemsProps) {
   const { t } = useTranslation();
+  const menus = useStyleMenus();
   const preset = useEnrouteMapStore((s) => s.preset);
   const menuClass = (open: boolean) => (open ? 'ts-enroute-tb-button is-open' : 'ts-enroute-tb-button');
   return (
@@ -69,7 +71,7 @@ function ToolbarItems({ labels, live, openMenu, toggle, tools }: ItemsProps) {
         trailing={labels ? <span aria-hidden="true">▾</span> : null}
       />
       <span className="ts-enroute-tb-sep" aria-hidden="true" />
-      {DESKTOP_MENU_ORDER.map((id) => (
+      {DESKTOP_MENU_ORDER.filter((id) => menuHasEntries(menus[id])).map((id) => (
         <ToolbarItem
           key={id}
           icon={id}

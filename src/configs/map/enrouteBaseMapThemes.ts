@@ -129,6 +129,10 @@ function baseTable(theme: MapTheme): PaintTable {
   for (const id of ['waterway_line_label', 'water_name_point_label', 'water_name_line_label']) {
     table[id] = { 'text-color': p.waterLabel, 'text-halo-color': p.label.halo, 'text-halo-width': 1 };
   }
+  // Place names read darker than the road and airport labels: they orient the pilot.
+  for (const id of ['place_city', 'place_town', 'place_village']) {
+    table[id] = { 'text-color': dark ? '#d0dae3' : '#2f3640', 'text-halo-color': p.label.halo, 'text-halo-width': 1.2 };
+  }
   table.airport = dark
     ? { 'text-color': '#b9c9d6', 'text-halo-color': '#10151c', 'text-halo-width': 1, 'text-halo-blur': 0.5 }
     : { 'text-color': '#666', 'text-halo-color': '#ffffff', 'text-halo-width': 1, 'text-halo-blur': 0.5 };

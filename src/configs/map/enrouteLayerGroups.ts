@@ -34,7 +34,10 @@ export const LAYER_GROUPS = {
     'road_one_way_arrow', 'road_one_way_arrow_opposite', 'highway-name-path', 'highway-name-minor',
     'highway-name-major', 'highway-shield-non-us', 'highway-shield-us-interstate', 'road_shield_us',
   ],
-  base_labels_places: ['waterway_line_label', 'water_name_point_label', 'water_name_line_label', 'airport'],
+  base_labels_places: [
+    'waterway_line_label', 'water_name_point_label', 'water_name_line_label', 'airport', 'place_city', 'place_town',
+    'place_village',
+  ],
   satellite_imagery: ['satellite-imagery'],
   airways: ['efb-airways', 'efb-airways-label', 'efb-airways-label-arraw'],
   nav_vor: ['efb-vors', 'efb-vors-compass-rose'],
@@ -46,12 +49,12 @@ export const LAYER_GROUPS = {
   amm: [
     'amm-airport', 'amm-airport-outline', 'amm-apron', 'amm-parking-position', 'amm-hangars', 'amm-fuel-station',
     'amm-taxiway', 'amm-runway', 'amm-runway-centerline', 'amm-taxiway-line', 'amm-park-line', 'amm-terminal-base',
-    'amm-hangars-label', 'amm-fuel-station-label', 'amm-taxiway-label', 'amm-park-label', 'amm-gate',
+    'amm-hangars-label', 'amm-fuel-station-label', 'amm-taxiway-label', 'amm-park-label', 'amm-gate', 'amm-runway-label',
   ],
   airspace_controlled: ['efb-controlled-airspace-line', 'efb-controlled-airspace-label'],
   airspace_restrictive: ['efb-restrictive-airspace-line', 'efb-restrictive-airspace-fill', 'efb-restrictive-airspace-label'],
   airspace_fir_uir: ['efb-fir-uir-line', 'efb-fir-uir-label'],
-  grid_mora: ['efb-grid-mora-outline'],
+  grid_mora: ['efb-grid-mora-outline', 'efb-grid-mora-label'],
 } as const satisfies Record<string, readonly string[]>;
 
 export type LayerGroup = keyof typeof LAYER_GROUPS;

@@ -29,6 +29,19 @@ export function airwayFiltersFor(
   >;
 }
 
+/**
+ * A layer's own filter from the style narrowed by one of ours: both must hold. Without
+ * ours the layer keeps its own (or none).
+ */
+export function withOwnFilter(
+  own: FilterSpecification | undefined,
+  added: FilterSpecification | null,
+): FilterSpecification | null {
+  if (!added) return own ?? null;
+  if (!own) return added;
+  return ['all', own, added] as FilterSpecification;
+}
+
 const CATEGORY_SYMBOLS: Record<AirportCategory, string[]> = {
   ifr: ['airport.hard_ifr'],
   vfr: ['airport.hard_vfr', 'airport.soft'],

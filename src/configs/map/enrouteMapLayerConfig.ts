@@ -49,6 +49,7 @@ function aviation(dark: boolean): PaintTable {
     },
     'efb-airways-label-arraw': { 'icon-color': dark ? RULE_B : RULE_C },
     'efb-grid-mora-outline': { 'line-color': pick('#1B5E20', '#0d3d14'), 'line-width': MORA_WIDTH, 'line-opacity': 0.8 },
+    'efb-grid-mora-label': { 'text-color': pick('#1B5E20', '#5fae68'), 'text-opacity': 0.55 },
     'efb-terminal-ndbs': label(pick('#2f5a3e', '#4a8f62'), haloPlate, 0.4),
     'efb-enroute-ndbs': label(pick('#2f5a3e', '#4a8f62'), haloPlate, 0.4),
     'efb-enroute-waypoints': label(pick('#000000', '#ffffff'), haloPlate, 1.1),
@@ -64,6 +65,7 @@ function aviation(dark: boolean): PaintTable {
     'amm-terminal-base': ammFill('#9BB9CE', '#6D8BA7'),
     'amm-park-label': label(pick('#000', '#fff'), pick('#fff', '#000')),
     'amm-gate': label(pick('#000', '#fff'), pick('#fff', '#000')),
+    'amm-runway-label': label(pick('#1f2933', '#e6edf3'), pick('#fff', '#000'), 1.5),
   };
 }
 

@@ -3,6 +3,7 @@ import { LAYER_GROUPS } from '../../configs/map/enrouteLayerGroups';
 import type { StyleInputs } from './enrouteMapStyleSync';
 import { applyEnrouteStyle } from './enrouteMapStyleSync';
 import { FakeMap } from '../../utils/map/testing/fakeMap';
+import servedStyle from '../../utils/map/testing/servedStyle.json';
 
 const ALL_IDS = Object.values(LAYER_GROUPS).flat();
 const inputs = (over: Partial<StyleInputs> = {}): StyleInputs => ({
@@ -74,5 +75,53 @@ describe('applyEnrouteStyle', () => {
     fake.paint.clear();
     expect(applyEnrouteStyle(fake.asMap(), inputs({ theme: 'dark' }), sig)).toEqual(sig);
     expect(fake.paint.size).toBe(0);
+  });
+});
+
+describe('applyEnrouteStyle on the served style', () => {
+  const ARROWS = 'efb-airways-label-arraw';
+  const ONE_WAY = servedStyle.layers.find((l) => l.id === ARROWS)?.filter;
+  const HIGH = ['!=', ['get', 'flight_level'], 'airway.low'];
+  const LOW = ['!=', ['get', 'flight_level'], 'airway.high'];
+
+  it('the served arrow layer is limited to one-way airways', () => {
+    expect(ONE_WAY).toEqual(['==', ['get', 'oneway'], true]);
+  });
+
+  it.each([
+    { name: 'ifr_high keeps one-way and adds its band', over: {}, arrows: ['all', ONE_WAY, HIGH], lines: HIGH },
+    { name: 'forced low band', over: { airwayBand: 'ifr_low' as const }, arrows: ['all', ONE_WAY, LOW], lines: LOW },
+    { name: 'all bands leave the own filter', over: { airwayBand: 'all' as const }, arrows: ONE_WAY, lines: null },
+    { name: 'a preset without a band', over: { preset: 'vfr_simple' as const }, arrows: ONE_WAY, lines: null },
+    { name: 'hidden airways', over: { overrides: { airways: false } }, arrows: ONE_WAY, lines: null },
+  ])('$name', ({ over, arrows, lines }) => {
+    const fake = FakeMap.fromStyle(servedStyle);
+    applyEnrouteStyle(fake.asMap(), inputs(over), null);
+    expect(fake.filters.get(ARROWS)).toEqual(arrows);
+    expect(fake.filters.get('efb-airways') ?? null).toEqual(lines);
+  });
+
+  it('switching bands back and forth never stacks band filters', () => {
+    const fake = FakeMap.fromStyle(servedStyle);
+    let sig = applyEnrouteStyle(fake.asMap(), inputs({ airwayBand: 'ifr_low' }), null);
+    sig = applyEnrouteStyle(fake.asMap(), inputs({ airwayBand: 'ifr_high' }), sig);
+    expect(fake.filters.get(ARROWS)).toEqual(['all', ONE_WAY, HIGH]);
+    // a new style load reads the layer's own filter afresh
+    const reloaded = FakeMap.fromStyle(servedStyle);
+    applyEnrouteStyle(reloaded.asMap(), inputs({ airwayBand: 'all' }), null);
+    expect(reloaded.filters.get(ARROWS)).toEqual(ONE_WAY);
+  });
+
+  it('the airport category filter narrows, and leaves, a layer that has its own', () => {
+    const own = ['!=', ['get', 'rank'], 9];
+    const fake = FakeMap.fromStyle({ layers: [{ id: 'efb-airports', type: 'symbol', filter: own }] });
+    const sig = applyEnrouteStyle(fake.asMap(), inputs({ airportCategories: { ifr: true, vfr: false, water: false } }), null);
+    expect(fake.filters.get('efb-airports')).toEqual([
+      'all',
+      own,
+      ['in', ['coalesce', ['get', 'icon-type'], ['get', 'icon-image']], ['literal', ['airport.hard_ifr']]],
+    ]);
+    applyEnrouteStyle(fake.asMap(), inputs(), sig);
+    expect(fake.filters.get('efb-airports')).toEqual(own);
   });
 });

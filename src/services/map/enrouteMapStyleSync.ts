@@ -1,4 +1,4 @@
-import type { Map as MapLibreMap, TerrainSpecification } from 'maplibre-gl';
+import type { FilterSpecification, Map as MapLibreMap, TerrainSpecification } from 'maplibre-gl';
 import { paintTablesFor, type MapTheme } from '../../configs/map/enrouteBaseMapThemes';
 import { LAYER_GROUP_NAMES, LAYER_GROUPS, isLayerGroupVisible, type LayerOverrides } from '../../configs/map/enrouteLayerGroups';
 import {
@@ -6,6 +6,7 @@ import {
   AIRWAY_LAYER_IDS,
   airportCategoryFilter,
   airwayFiltersFor,
+  withOwnFilter,
   type AirportCategories,
   type AirwayBand,
 } from '../../configs/map/enrouteMapFilters';
@@ -47,6 +48,28 @@ export function styleSignature(inputs: StyleInputs): StyleSignature {
 }
 
 const EXTENDED_TERRAIN = ['natural_earth', 'dem-color-relief', 'dem-hillshade'] as const;
+
+const FILTERED_LAYERS = [...AIRWAY_LAYER_IDS, AIRPORT_LAYER_ID] as const;
+type OwnFilters = Partial<Record<(typeof FILTERED_LAYERS)[number], FilterSpecification>>;
+
+/**
+ * The filters the served style gives the layers we filter, read while the style is
+ * fresh (no previous signature) and kept per map until the next style load.
+ */
+const ownFiltersByMap = new WeakMap<MapLibreMap, OwnFilters>();
+
+function readOwnFilters(map: MapLibreMap): OwnFilters {
+  const own: OwnFilters = {};
+  for (const id of FILTERED_LAYERS) {
+    try {
+      const filter = map.getLayer(id) ? map.getFilter(id) : undefined;
+      if (filter) own[id] = filter;
+    } catch {
+      // layer without a filter
+    }
+  }
+  return own;
+}
 
 export function hideExtendedTerrainLayers(map: MapLibreMap): void {
   for (const id of EXTENDED_TERRAIN) setLayoutSafe(map, id, 'visibility', 'none');
@@ -164,6 +187,8 @@ export function applyEnrouteStyle(map: MapLibreMap, inputs: StyleInputs, previou
   const presetChanged = changed('preset');
   const overridesChanged = changed('overrides');
   const previousPreset = previous?.preset ?? null;
+  if (previous === null || !ownFiltersByMap.has(map)) ownFiltersByMap.set(map, readOwnFilters(map));
+  const own = ownFiltersByMap.get(map) ?? {};
 
   if (presetChanged && previousPreset !== null && isTerrainPreset(previousPreset)) {
     setTerrainSafe(map, null);
@@ -179,14 +204,14 @@ export function applyEnrouteStyle(map: MapLibreMap, inputs: StyleInputs, previou
 
   if (presetChanged || overridesChanged || changed('airwayBand')) {
     const filters = isLayerGroupVisible('airways', preset, inputs.overrides) ? airwayFiltersFor(preset, inputs.airwayBand) : null;
-    for (const id of AIRWAY_LAYER_IDS) setFilterSafe(map, id, filters ? filters[id] : null);
+    for (const id of AIRWAY_LAYER_IDS) setFilterSafe(map, id, withOwnFilter(own[id], filters ? filters[id] : null));
   }
 
   if (presetChanged || overridesChanged || changed('airportCategories')) {
     const filter = isLayerGroupVisible('airports', preset, inputs.overrides)
       ? airportCategoryFilter(inputs.airportCategories)
       : null;
-    setFilterSafe(map, AIRPORT_LAYER_ID, filter);
+    setFilterSafe(map, AIRPORT_LAYER_ID, withOwnFilter(own[AIRPORT_LAYER_ID], filter));
   }
 
   if (presetChanged || changed('theme')) {

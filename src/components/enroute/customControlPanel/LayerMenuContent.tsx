@@ -4,6 +4,7 @@ import { AIRWAY_BANDS } from '../../../configs/map/enrouteMapFilters';
 import { ENROUTE_MAP_PRESETS } from '../../../configs/map/enrouteMapPresets';
 import { layersCustomised, useEnrouteMapStore } from '../../../store/enrouteMapStore';
 import { AIRPORT_CATEGORY_LABELS, AIRWAY_BAND_LABELS, type LayerMenu, type MenuEntry } from './controlMenus';
+import { useStyleMenus } from './useStyleMenus';
 
 function Check({ on }: { on: boolean }) {
   return <span className={on ? 'ts-enroute-check is-on' : 'ts-enroute-check'} aria-hidden="true">{on ? '✓' : ''}</span>;
@@ -82,8 +83,9 @@ function Entry({ entry }: { entry: MenuEntry }) {
   }
 }
 
-export function LayerMenuContent({ menu }: { menu: LayerMenu }) {
+export function LayerMenuContent({ menu: whole }: { menu: LayerMenu }) {
   const { t } = useTranslation();
+  const menu = useStyleMenus()[whole.id];
   return (
     <div className="ts-enroute-menu" role="menu" aria-label={t(menu.title)} data-menu={menu.id}>
       <div className="ts-enroute-menu-title">{t(menu.title)}</div>

@@ -5,7 +5,8 @@ import { useAppThemeStore } from '../../../store/appThemeStore';
 import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
 import { FloatingPanel } from '../../common/sheet/FloatingPanel';
 import { MAP_ASSIST_SLOT_ID } from '../../shell/MobileFloatingNavigation';
-import { LAYER_MENUS, TOOLS, type LayerMenuId } from './controlMenus';
+import { LAYER_MENUS, TOOLS, menuHasEntries, type LayerMenuId } from './controlMenus';
+import { useStyleMenus } from './useStyleMenus';
 import { LayerMenuContent, PresetMenuContent } from './LayerMenuContent';
 import { useToolState } from './usePanelState';
 
@@ -73,6 +74,8 @@ export function MobileAssistControlPanel() {
   const toggleAppTheme = useAppThemeStore((s) => s.toggleTheme);
   const resetOverrides = useEnrouteMapStore((s) => s.resetOverrides);
   const tools = useToolState(trafficOpen, setTrafficOpen);
+  const menus = useStyleMenus();
+  const offered = (id: RootSheet | ChildSheet) => id === 'presets' || id === 'more' || menuHasEntries(menus[id]);
 
   const openRoot = (sheet: RootSheet) => {
     setRootShown(sheet);
@@ -94,7 +97,7 @@ export function MobileAssistControlPanel() {
     <>
       {createPortal(
         <div className="ts-enroute-assist-row" data-testid="enroute-mobile-assist">
-          {ROW.map((b) => (
+          {ROW.filter((b) => offered(b.id)).map((b) => (
             <button key={b.id} type="button" className="ts-enroute-assist-button" data-assist-button={b.id} onClick={() => openRoot(b.id)}>
               {t(b.label)}
             </button>
@@ -124,7 +127,7 @@ export function MobileAssistControlPanel() {
           ) : rootShown === 'more' ? (
             <div className="ts-enroute-menu">
               <div className="ts-enroute-menu-title">{t('enroute.layers.mainBlock')}</div>
-              {MORE_MENUS.map((id) => (
+              {MORE_MENUS.filter(offered).map((id) => (
                 <button key={id} type="button" className="ts-enroute-menu-item" data-more-menu={id} onClick={() => openChild(id)}>
                   <span className="ts-enroute-menu-label">{t(LAYER_MENUS[id].title)}</span>
                   <span aria-hidden="true">›</span>

@@ -1,4 +1,4 @@
-import type { LayerGroup } from '../../../configs/map/enrouteLayerGroups';
+import { LAYER_GROUPS, type LayerGroup } from '../../../configs/map/enrouteLayerGroups';
 import type { AirportCategory, AirwayBand } from '../../../configs/map/enrouteMapFilters';
 
 /** One line of a layer menu: a group switch, a heading, or a control of its own kind. */
@@ -90,6 +90,43 @@ export const LAYER_MENUS: Record<LayerMenuId, LayerMenu> = {
   },
   traffic: { id: 'traffic', title: 'enroute.tools.traffic', entries: [{ kind: 'trafficSwitches' }] },
 };
+
+/** The group an entry switches or refines; headings and the traffic switches stand alone. */
+function entryGroup(entry: MenuEntry): LayerGroup | null {
+  if (entry.kind === 'group') return entry.group;
+  if (entry.kind === 'categories') return 'airports';
+  if (entry.kind === 'airwayBands') return 'airways';
+  return null;
+}
+
+/**
+ * The menu as the loaded style allows it: entries of a group the style holds no layer
+ * of are left out, and so is a heading with nothing left under it. Without a loaded
+ * style (`styleLayerIds` null) the menu is returned whole.
+ */
+export function menuForStyle(menu: LayerMenu, styleLayerIds: ReadonlySet<string> | null): LayerMenu {
+  if (!styleLayerIds) return menu;
+  const all = menu.entries;
+  const offered = all.map((entry) => {
+    const group = entryGroup(entry);
+    return group === null || LAYER_GROUPS[group].some((id) => styleLayerIds.has(id));
+  });
+  // A heading titles the control right after it (category or band chips), else the group
+  // switches up to the next heading; it stays while something it titles stays.
+  const titlesSomething = (i: number) => {
+    const next = all[i + 1];
+    if (next && (next.kind === 'categories' || next.kind === 'airwayBands')) return offered[i + 1];
+    for (let j = i + 1; j < all.length && all[j].kind !== 'heading'; j += 1) if (offered[j]) return true;
+    return false;
+  };
+  const entries = all.filter((entry, i) => (entry.kind === 'heading' ? titlesSomething(i) : offered[i]));
+  return entries.length === all.length ? menu : { ...menu, entries };
+}
+
+/** A menu with nothing left to switch gets no button. */
+export function menuHasEntries(menu: LayerMenu): boolean {
+  return menu.entries.some((entry) => entry.kind !== 'heading');
+}
 
 export const DESKTOP_MENU_ORDER: LayerMenuId[] = ['airports', 'airspace', 'navaids', 'airways', 'waypoints', 'geography'];
 

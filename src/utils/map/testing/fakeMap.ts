@@ -20,6 +20,16 @@ export class FakeMap {
     for (const id of layerIds) this.layers.push({ id, type: 'fill' });
   }
 
+  /** A map holding the layers of a style document, with their filters. */
+  static fromStyle(style: { layers: { id: string; type: string; source?: string; filter?: unknown }[] }): FakeMap {
+    const fake = new FakeMap();
+    for (const { id, type, source, filter } of style.layers) {
+      fake.layers.push({ id, type, source });
+      if (filter !== undefined) fake.filters.set(id, filter);
+    }
+    return fake;
+  }
+
   asMap(): MapLibreMap {
     return this as unknown as MapLibreMap;
   }
@@ -76,6 +86,9 @@ export class FakeMap {
   }
   setFilter(id: string, filter: unknown) {
     this.filters.set(id, filter);
+  }
+  getFilter(id: string) {
+    return this.filters.get(id) ?? undefined;
   }
   getTerrain() {
     return this.terrain;
