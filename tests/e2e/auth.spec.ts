@@ -4,6 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
+import { accessibilityFaults } from './axe';
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const serviceBin = process.env.VIREO_SERVICE_BIN ?? 'build/release/service/vireo-service';
@@ -91,6 +92,15 @@ test.describe('sign-in against the service', () => {
     await expect(page.getByRole('button', { name: 'Sign in' })).toBeEnabled();
     expect(await storedSession(page)).toEqual([null, null, null]);
   });
+
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    test(`accessibility at ${viewport.width} × ${viewport.height}: no serious fault, nothing outside landmarks`, async ({ page }) => {
+      await page.setViewportSize(viewport);
+      await openSignIn(page);
+      expect(await accessibilityFaults(page)).toEqual([]);
+      await expect(page.getByRole('combobox', { name: 'Language' })).toBeVisible();
+    });
+  }
 
   test('a blank user name is caught before anything is sent', async ({ page }) => {
     await openSignIn(page);

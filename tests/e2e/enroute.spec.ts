@@ -59,6 +59,32 @@ async function openMap(page: Page, storage: Record<string, string> = {}) {
   await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
 }
 
+/** Alpha of a computed CSS colour ("rgb(…)" is opaque). */
+function alpha(colour: string): number {
+  const parts = colour.match(/[\d.]+/g)?.map(Number) ?? [];
+  return colour.startsWith('rgba') || colour.includes('/') ? parts[3] : colour.startsWith('rgb') ? 1 : Number.NaN;
+}
+
+/** Signs in, then shows the map again in the given theme and language, as a pilot who chose them would see it. */
+async function openPhoneMap(page: Page, theme: 'light' | 'dark', locale = 'en-US') {
+  await page.addInitScript(() => {
+    localStorage.setItem('debug:enroute-map', '1');
+    localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [121.5, 31.2], zoom: 8 }));
+  });
+  await startSignedIn(page);
+  await page.addInitScript(
+    ([t, l]) => {
+      localStorage.setItem('app:theme:v1', t);
+      localStorage.setItem('app:locale:v1', l);
+    },
+    [theme, locale],
+  );
+  await page.reload();
+  await expect(page.getByTestId('enroute-mobile-assist')).toBeVisible({ timeout: 30_000 });
+  await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+  await waitForMapIdle(page);
+}
+
 const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
 
 test.describe('enroute map', () => {
@@ -216,6 +242,67 @@ test.describe('enroute map', () => {
     await root.locator('[data-preset-id="vfr"]').click();
     await closed('enroute-mobile-assist-root');
     await expect.poll(() => visibility(page, 'boundary_2')).toBe('visible');
+  });
+
+  for (const theme of ['light', 'dark'] as const) {
+    test(`phone, ${theme}: credits above the dock, map tools as buttons with a way to the rest, surfaces that hide the map`, async ({ page }, info) => {
+      await page.setViewportSize({ width: 390, height: 844 });
+      await openPhoneMap(page, theme);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}.png`) });
+
+      const dock = page.getByRole('region', { name: 'Dock' });
+      const dockBox = (await dock.boundingBox())!;
+      const credits = page.getByTestId('map-credits');
+      const creditsButton = credits.getByRole('button', { name: 'Map credits' });
+      await expect(creditsButton).toHaveAttribute('aria-expanded', 'false');
+      await creditsButton.click();
+      await expect(credits).toContainText('Natural Earth');
+      const creditsBox = (await credits.boundingBox())!;
+      expect(creditsBox.y + creditsBox.height, 'the credit line ends above the dock').toBeLessThanOrEqual(dockBox.y);
+      expect(creditsBox.x + creditsBox.width).toBeLessThanOrEqual(390);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-credits.png`) });
+
+      // every map tool is a button with its own opaque surface, whatever lies under it
+      const row = page.getByTestId('enroute-mobile-assist');
+      const surfaces = await row.getByRole('button').evaluateAll((buttons) => buttons.map((b) => getComputedStyle(b).backgroundColor));
+      expect(surfaces.length).toBeGreaterThan(3);
+      for (const colour of surfaces) expect(alpha(colour), colour).toBe(1);
+      // the dock bar and an open sheet hide the map under them
+      expect(alpha(await dock.locator('.ts-dock-bar').evaluate((e) => getComputedStyle(e).backgroundColor))).toBeGreaterThanOrEqual(0.9);
+
+      // the row is wider than the phone: a chevron leads on until the last button is in full view
+      const more = row.getByRole('button', { name: 'More', exact: true });
+      const next = page.getByRole('button', { name: 'More map tools' });
+      await expect(next).toBeVisible();
+      expect((await more.boundingBox())!.x + (await more.boundingBox())!.width).toBeGreaterThan(390 - 12);
+      while (await next.isVisible()) {
+        const before = await row.evaluate((e) => e.scrollLeft);
+        await next.click();
+        await expect.poll(() => row.evaluate((e) => e.scrollLeft)).toBeGreaterThan(before);
+      }
+      const last = (await more.boundingBox())!;
+      expect(last.x + last.width).toBeLessThanOrEqual(390);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-scrolled.png`) });
+
+      await more.click();
+      const sheet = page.locator('#enroute-mobile-assist-root');
+      await expect(sheet).toHaveClass(/is-open/);
+      expect(alpha(await sheet.evaluate((e) => getComputedStyle(e).backgroundColor))).toBeGreaterThanOrEqual(0.97);
+      await page.waitForTimeout(400);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-sheet.png`) });
+    });
+  }
+
+  test('phone: the credit line speaks the interface language and keeps the data names', async ({ page }) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await openPhoneMap(page, 'light', 'ja-JP');
+    const credits = page.getByTestId('map-credits');
+    await credits.getByRole('button').click();
+    const text = await credits.locator('p').textContent();
+    expect(text).toContain('MapLibre');
+    expect(text).toContain('Natural Earth');
+    expect(text).toContain('航法には使用不可');
+    expect(text).not.toMatch(/not for navigation/i);
   });
 
   for (const theme of ['light', 'dark'] as const) {
