@@ -65,6 +65,17 @@ export function MapCreditControl() {
 
   useEffect(() => setOpen(isTabletUp), [isTabletUp]);
 
+  // On a phone the open line folds away again once the pilot moves the map.
+  const map = useEnrouteMapStore((s) => s.map);
+  useEffect(() => {
+    if (!map || isTabletUp || !open) return;
+    const fold = () => setOpen(false);
+    map.on('dragstart', fold);
+    return () => {
+      map.off('dragstart', fold);
+    };
+  }, [map, isTabletUp, open]);
+
   const text = entries.map((entry) => localiseCreditEntry(entry, t)).join(' · ');
   return (
     <div className={['ts-map-credits', isTabletUp ? 'is-wide' : 'is-phone', open ? 'is-open' : ''].join(' ')} data-testid="map-credits">
