@@ -267,18 +267,21 @@ test.describe('enroute map', () => {
       const surfaces = await row.getByRole('button').evaluateAll((buttons) => buttons.map((b) => getComputedStyle(b).backgroundColor));
       expect(surfaces.length).toBeGreaterThan(3);
       for (const colour of surfaces) expect(alpha(colour), colour).toBe(1);
-      // the dock bar and an open sheet hide the map under them
-      expect(alpha(await dock.locator('.ts-dock-bar').evaluate((e) => getComputedStyle(e).backgroundColor))).toBeGreaterThanOrEqual(0.9);
+      // the dock bar and an open sheet hide the map under them: a nearly opaque fill over a blur
+      const bar = await dock.locator('.ts-dock-bar').evaluate((e) => ({ fill: getComputedStyle(e).backgroundColor, blur: getComputedStyle(e).backdropFilter }));
+      expect(alpha(bar.fill)).toBeGreaterThanOrEqual(0.9);
+      expect(bar.blur).toContain('blur(');
 
       // the row is wider than the phone: a chevron leads on until the last button is in full view
       const more = row.getByRole('button', { name: 'More', exact: true });
       const next = page.getByRole('button', { name: 'More map tools' });
       await expect(next).toBeVisible();
       expect((await more.boundingBox())!.x + (await more.boundingBox())!.width).toBeGreaterThan(390 - 12);
-      while (await next.isVisible()) {
+      while ((await next.count()) > 0) {
         const before = await row.evaluate((e) => e.scrollLeft);
+        const settled = row.evaluate((e) => new Promise<number>((resolve) => e.addEventListener('scrollend', () => resolve(e.scrollLeft), { once: true })));
         await next.click();
-        await expect.poll(() => row.evaluate((e) => e.scrollLeft)).toBeGreaterThan(before);
+        expect(await settled).toBeGreaterThan(before);
       }
       const last = (await more.boundingBox())!;
       expect(last.x + last.width).toBeLessThanOrEqual(390);
@@ -287,8 +290,10 @@ test.describe('enroute map', () => {
       await more.click();
       const sheet = page.locator('#enroute-mobile-assist-root');
       await expect(sheet).toHaveClass(/is-open/);
-      expect(alpha(await sheet.evaluate((e) => getComputedStyle(e).backgroundColor))).toBeGreaterThanOrEqual(0.97);
-      await page.waitForTimeout(400);
+      const sheetLook = await sheet.evaluate((e) => ({ fill: getComputedStyle(e).backgroundColor, blur: getComputedStyle(e).backdropFilter }));
+      expect(alpha(sheetLook.fill)).toBeGreaterThanOrEqual(0.97);
+      expect(sheetLook.blur).toContain('blur(');
+      await sheet.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
       await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-sheet.png`) });
     });
   }
