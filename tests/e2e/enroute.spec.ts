@@ -183,11 +183,15 @@ test.describe('enroute map', () => {
     // 800 - 408 - 40 = 352 px: even the icons overflow
     await page.setViewportSize({ width: 800, height: 800 });
     await expect(toolbar).toHaveClass(/is-scrollable/);
+    // the edge with more tools beyond it fades out
+    await expect(toolbar).toHaveAttribute('data-more-end', 'true');
+    await expect(toolbar).toHaveAttribute('data-more-start', 'false');
     const scrollLeft = () => toolbar.evaluate((e) => e.scrollLeft);
     const box = (await toolbar.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.wheel(0, 240);
     await expect.poll(scrollLeft).toBeGreaterThan(0);
+    await expect(toolbar).toHaveAttribute('data-more-start', 'true');
     // dragging from the toolbar's own padding scrolls it back; a drag on a button would not start
     const scrolled = await scrollLeft();
     await page.mouse.move(box.x + box.width / 2, box.y + 2);

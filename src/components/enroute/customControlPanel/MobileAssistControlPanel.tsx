@@ -101,8 +101,15 @@ export function MobileAssistControlPanel() {
   return (
     <>
       {createPortal(
-        <div className="ts-enroute-assist-scroller" data-more-start={edges.start} data-more-end={edges.end}>
-          <div ref={setRow} className="ts-enroute-assist-row" role="group" aria-label={t('enroute.assistRow')} data-testid="enroute-mobile-assist">
+        <div className="ts-enroute-assist-scroller">
+          <div
+            ref={setRow}
+            className="ts-enroute-assist-row ts-scroll-fades"
+            data-more-start={edges.start}
+            data-more-end={edges.end}
+            role="group"
+            aria-label={t('enroute.assistRow')}
+            data-testid="enroute-mobile-assist">
             {ROW.map((b) => (
               <button key={b.id} type="button" className="ts-enroute-assist-button" data-assist-button={b.id} onClick={() => openRoot(b.id)}>
                 <MapControlIcon name={b.icon} size={16} />
