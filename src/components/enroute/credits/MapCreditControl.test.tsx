@@ -25,8 +25,9 @@ function fakeMap() {
   return map;
 }
 
-function screenIsWide(wide: boolean) {
-  vi.stubGlobal('matchMedia', (query: string) => ({ matches: wide, media: query, addEventListener: () => {}, removeEventListener: () => {} }));
+function screenWidth(width: number) {
+  vi.stubGlobal('innerWidth', width);
+  vi.stubGlobal('matchMedia', (query: string) => ({ matches: width >= 768, media: query, addEventListener: () => {}, removeEventListener: () => {} }));
 }
 
 beforeAll(async () => {
@@ -40,7 +41,7 @@ afterEach(() => {
 
 describe('MapCreditControl', () => {
   it('credits what the map draws, in the interface language, and follows layers switched on', async () => {
-    screenIsWide(true);
+    screenWidth(1280);
     const map = fakeMap();
     useEnrouteMapStore.getState().setMap(map as unknown as MapLibreMap);
     render(<MapCreditControl />);
@@ -57,8 +58,11 @@ describe('MapCreditControl', () => {
     expect(screen.getByText(/Natural Earth/).textContent).toContain(i18n.t('enroute.credits.syntheticImagery'));
   });
 
-  it('starts folded on a phone, opens from its button and folds when the map is dragged', () => {
-    screenIsWide(false);
+  it.each([
+    ['a phone', 390],
+    ['a tablet too narrow for the toolbar labels beside it', 900],
+  ])('starts folded on %s, opens from its button and folds when the map is dragged', (_name, width) => {
+    screenWidth(width);
     const map = fakeMap();
     useEnrouteMapStore.getState().setMap(map as unknown as MapLibreMap);
     render(<MapCreditControl />);

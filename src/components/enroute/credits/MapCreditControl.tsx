@@ -1,6 +1,7 @@
 import { useEffect, useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { StrokeIcon } from '../../common/StrokeIcon';
+import { useBottomFloatingAnchor } from '../../../hooks/enroute/useBottomFloatingAnchor';
 import { useIsTabletUp } from '../../../hooks/shell/useMediaQuery';
 import { creditEntries, localiseCreditEntry, shownSourceAttributions } from '../../../services/map/mapCredits';
 import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
@@ -53,28 +54,31 @@ function useMapCreditEntries(): string[] {
 }
 
 /**
- * The map's credit line behind an info button: open at the bottom right of
- * wide screens, folded on phones, where it sits above the dock.
+ * The map's credit line behind an info button at the bottom right: open where
+ * the map toolbar has room for its labels beside it, folded elsewhere (on
+ * phones it sits above the dock).
  */
 export function MapCreditControl() {
   const { t } = useTranslation();
   const isTabletUp = useIsTabletUp();
+  const { displayMode } = useBottomFloatingAnchor();
+  const roomy = isTabletUp && displayMode === 'full';
   const entries = useMapCreditEntries();
-  const [open, setOpen] = useState(isTabletUp);
+  const [open, setOpen] = useState(roomy);
   const textId = useId();
 
-  useEffect(() => setOpen(isTabletUp), [isTabletUp]);
+  useEffect(() => setOpen(roomy), [roomy]);
 
-  // On a phone the open line folds away again once the pilot moves the map.
+  // Where it starts folded, the open line folds away again once the pilot moves the map.
   const map = useEnrouteMapStore((s) => s.map);
   useEffect(() => {
-    if (!map || isTabletUp || !open) return;
+    if (!map || roomy || !open) return;
     const fold = () => setOpen(false);
     map.on('dragstart', fold);
     return () => {
       map.off('dragstart', fold);
     };
-  }, [map, isTabletUp, open]);
+  }, [map, roomy, open]);
 
   const text = entries.map((entry) => localiseCreditEntry(entry, t)).join(' · ');
   return (
