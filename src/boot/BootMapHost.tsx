@@ -1,12 +1,14 @@
+import { useTranslation } from 'react-i18next';
 import { Basemap } from '../components/enroute/basemap/Basemap';
 import { EnrouteMapTools } from '../components/enroute/EnrouteMapTools';
 
 /** The enroute map behind the splash and every panel, with its own tools over it. */
 export function BootMapHost() {
+  const { t } = useTranslation();
   return (
-    <div id="ts-map-host" className="ts-map-host">
+    <section id="ts-map-host" className="ts-map-host" aria-label={t('enroute.mapArea')}>
       <Basemap />
       <EnrouteMapTools />
-    </div>
+    </section>
   );
 }

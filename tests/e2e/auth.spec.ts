@@ -1,13 +1,14 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
+import { accessibilityFaults } from './axe';
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const serviceBin = process.env.VIREO_SERVICE_BIN ?? 'build/release/service/vireo-service';
-const serviceBuilt = existsSync(join(root, serviceBin));
+const serviceBuilt = existsSync(resolve(root, serviceBin));
 
 const SESSION_KEYS = ['tarsel.auth.accessToken', 'tarsel.auth.refreshToken', 'tarsel.auth.expiresAt'];
 const secret = (name: string) => readFileSync(join(root, '.keys', name), 'utf8').trim();
@@ -92,6 +93,15 @@ test.describe('sign-in against the service', () => {
     expect(await storedSession(page)).toEqual([null, null, null]);
   });
 
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    test(`accessibility at ${viewport.width} × ${viewport.height}: no serious fault, nothing outside landmarks`, async ({ page }) => {
+      await page.setViewportSize(viewport);
+      await openSignIn(page);
+      expect(await accessibilityFaults(page)).toEqual([]);
+      await expect(page.getByRole('combobox', { name: 'Language' })).toBeVisible();
+    });
+  }
+
   test('a blank user name is caught before anything is sent', async ({ page }) => {
     await openSignIn(page);
     const authRequests: string[] = [];
@@ -115,7 +125,7 @@ test.describe('a session with 20-second tokens', () => {
   test.beforeAll(async () => {
     dataDir = mkdtempSync(join(tmpdir(), 'vireo-auth-e2e-'));
     service = spawn(
-      join(root, serviceBin),
+      resolve(root, serviceBin),
       ['serve', '--port', '0', '--data-dir', dataDir, '--web-root', 'dist', '--log-requests', '0', '--access-ttl', '20'],
       { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] },
     );

@@ -59,6 +59,32 @@ async function openMap(page: Page, storage: Record<string, string> = {}) {
   await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
 }
 
+/** Alpha of a computed CSS colour ("rgb(…)" is opaque). */
+function alpha(colour: string): number {
+  const parts = colour.match(/[\d.]+/g)?.map(Number) ?? [];
+  return colour.startsWith('rgba') || colour.includes('/') ? parts[3] : colour.startsWith('rgb') ? 1 : Number.NaN;
+}
+
+/** Signs in, then shows the map again in the given theme and language, as a pilot who chose them would see it. */
+async function openPhoneMap(page: Page, theme: 'light' | 'dark', locale = 'en-US') {
+  await page.addInitScript(() => {
+    localStorage.setItem('debug:enroute-map', '1');
+    localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [121.5, 31.2], zoom: 8 }));
+  });
+  await startSignedIn(page);
+  await page.addInitScript(
+    ([t, l]) => {
+      localStorage.setItem('app:theme:v1', t);
+      localStorage.setItem('app:locale:v1', l);
+    },
+    [theme, locale],
+  );
+  await page.reload();
+  await expect(page.getByTestId('enroute-mobile-assist')).toBeVisible({ timeout: 30_000 });
+  await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+  await waitForMapIdle(page);
+}
+
 const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
 
 test.describe('enroute map', () => {
@@ -157,11 +183,15 @@ test.describe('enroute map', () => {
     // 800 - 408 - 40 = 352 px: even the icons overflow
     await page.setViewportSize({ width: 800, height: 800 });
     await expect(toolbar).toHaveClass(/is-scrollable/);
+    // the edge with more tools beyond it fades out
+    await expect(toolbar).toHaveAttribute('data-more-end', 'true');
+    await expect(toolbar).toHaveAttribute('data-more-start', 'false');
     const scrollLeft = () => toolbar.evaluate((e) => e.scrollLeft);
     const box = (await toolbar.boundingBox())!;
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.wheel(0, 240);
     await expect.poll(scrollLeft).toBeGreaterThan(0);
+    await expect(toolbar).toHaveAttribute('data-more-start', 'true');
     // dragging from the toolbar's own padding scrolls it back; a drag on a button would not start
     const scrolled = await scrollLeft();
     await page.mouse.move(box.x + box.width / 2, box.y + 2);
@@ -274,6 +304,72 @@ test.describe('enroute map', () => {
       });
     }
   }
+
+  for (const theme of ['light', 'dark'] as const) {
+    test(`phone, ${theme}: credits above the dock, map tools as buttons with a way to the rest, surfaces that hide the map`, async ({ page }, info) => {
+      await page.setViewportSize({ width: 390, height: 844 });
+      await openPhoneMap(page, theme);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}.png`) });
+
+      const dock = page.getByRole('region', { name: 'Dock' });
+      const dockBox = (await dock.boundingBox())!;
+      const credits = page.getByTestId('map-credits');
+      const creditsButton = credits.getByRole('button', { name: 'Map credits' });
+      await expect(creditsButton).toHaveAttribute('aria-expanded', 'false');
+      await creditsButton.click();
+      await expect(credits).toContainText('Natural Earth');
+      const creditsBox = (await credits.boundingBox())!;
+      expect(creditsBox.y + creditsBox.height, 'the credit line ends above the dock').toBeLessThanOrEqual(dockBox.y);
+      expect(creditsBox.x + creditsBox.width).toBeLessThanOrEqual(390);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-credits.png`) });
+
+      // every map tool is a button with its own opaque surface, whatever lies under it
+      const row = page.getByTestId('enroute-mobile-assist');
+      const surfaces = await row.getByRole('button').evaluateAll((buttons) => buttons.map((b) => getComputedStyle(b).backgroundColor));
+      expect(surfaces.length).toBeGreaterThan(3);
+      for (const colour of surfaces) expect(alpha(colour), colour).toBe(1);
+      // the dock bar and an open sheet hide the map under them: a nearly opaque fill over a blur
+      const bar = await dock.locator('.ts-dock-bar').evaluate((e) => ({ fill: getComputedStyle(e).backgroundColor, blur: getComputedStyle(e).backdropFilter }));
+      expect(alpha(bar.fill)).toBeGreaterThanOrEqual(0.9);
+      expect(bar.blur).toContain('blur(');
+
+      // the row is wider than the phone: a chevron leads on until the last button is in full view
+      const more = row.getByRole('button', { name: 'More', exact: true });
+      const next = page.getByRole('button', { name: 'More map tools' });
+      await expect(next).toBeVisible();
+      expect((await more.boundingBox())!.x + (await more.boundingBox())!.width).toBeGreaterThan(390 - 12);
+      while ((await next.count()) > 0) {
+        const before = await row.evaluate((e) => e.scrollLeft);
+        const settled = row.evaluate((e) => new Promise<number>((resolve) => e.addEventListener('scrollend', () => resolve(e.scrollLeft), { once: true })));
+        await next.click();
+        expect(await settled).toBeGreaterThan(before);
+      }
+      const last = (await more.boundingBox())!;
+      expect(last.x + last.width).toBeLessThanOrEqual(390);
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-scrolled.png`) });
+
+      await more.click();
+      const sheet = page.locator('#enroute-mobile-assist-root');
+      await expect(sheet).toHaveClass(/is-open/);
+      const sheetLook = await sheet.evaluate((e) => ({ fill: getComputedStyle(e).backgroundColor, blur: getComputedStyle(e).backdropFilter }));
+      expect(alpha(sheetLook.fill)).toBeGreaterThanOrEqual(0.97);
+      expect(sheetLook.blur).toContain('blur(');
+      await sheet.evaluate((e) => Promise.all(e.getAnimations().map((a) => a.finished)));
+      await page.screenshot({ path: info.outputPath(`enroute-phone-${theme}-sheet.png`) });
+    });
+  }
+
+  test('phone: the credit line speaks the interface language and keeps the data names', async ({ page }) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await openPhoneMap(page, 'light', 'ja-JP');
+    const credits = page.getByTestId('map-credits');
+    await credits.getByRole('button').click();
+    const text = await credits.locator('p').textContent();
+    expect(text).toContain('MapLibre');
+    expect(text).toContain('Natural Earth');
+    expect(text).toContain('航法には使用不可');
+    expect(text).not.toMatch(/not for navigation/i);
+  });
 
   for (const theme of ['light', 'dark'] as const) {
     for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {

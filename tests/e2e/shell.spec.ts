@@ -1,4 +1,5 @@
 import { expect, test, type CDPSession, type Page } from '@playwright/test';
+import { accessibilityFaults } from './axe';
 import { startSignedIn } from './shellSession';
 
 const SHOTS = process.env.VIREO_SHOTS_DIR ?? 'build/e2e-results/shots';
@@ -62,6 +63,16 @@ test.describe('shell on a 1280 × 800 screen', () => {
     await page.screenshot({ path: `${SHOTS}/shell-desktop-dark.png` });
   });
 
+  test('accessibility: the shell over the map, with and without a panel, has no serious fault and nothing outside landmarks', async ({ page }) => {
+    await startSignedIn(page);
+    await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByRole('region', { name: 'Enroute map' })).toBeVisible();
+    expect(await accessibilityFaults(page)).toEqual([]);
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: 'Airports' }).click();
+    await expect(page.getByRole('complementary', { name: 'Airports' })).toBeVisible();
+    expect(await accessibilityFaults(page)).toEqual([]);
+  });
+
   test('the breakpoint swaps rail and dock and carries the open panel', async ({ page }) => {
     await startSignedIn(page);
     const rail = page.getByRole('navigation', { name: 'Main navigation' });
@@ -79,8 +90,33 @@ test.describe('shell on a 1280 × 800 screen', () => {
   });
 });
 
+test.describe('shell in a 700 px window', () => {
+  test.use({ viewport: { width: 700, height: 900 } });
+
+  // the desktop host loads the page as /index.html: it is the map page too
+  test('the dock carries the map tools when the page is /index.html', async ({ page }) => {
+    await startSignedIn(page, '/index.html');
+    const dock = page.getByRole('region', { name: 'Dock' });
+    await expect(dock.getByRole('navigation', { name: 'Navigation', exact: true })).toBeVisible({ timeout: 15_000 });
+    await expect(dock.getByTestId('enroute-mobile-assist')).toBeVisible({ timeout: 30_000 });
+    await dock.getByTestId('enroute-mobile-assist').getByRole('button', { name: 'Airspace' }).click();
+    await expect(page.locator('#enroute-mobile-assist-root')).toHaveClass(/is-open/);
+    await page.screenshot({ path: `${SHOTS}/shell-700-index-html.png` });
+  });
+});
+
 test.describe('shell on a 390 × 844 phone', () => {
   test.use({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+
+  test('accessibility: map, dock and a panel sheet have no serious fault and nothing outside landmarks', async ({ page }) => {
+    await startSignedIn(page);
+    const dock = page.getByRole('region', { name: 'Dock' });
+    await expect(dock.getByTestId('enroute-mobile-assist')).toBeVisible({ timeout: 30_000 });
+    expect(await accessibilityFaults(page)).toEqual([]);
+    await dock.getByRole('button', { name: 'Dispatch' }).tap();
+    await expect(page.locator('#dispatchMobilePanel')).toHaveClass(/is-open/);
+    expect(await accessibilityFaults(page)).toEqual([]);
+  });
 
   test('dock and sheets: a touch drag snaps lower, a flick closes', async ({ page }) => {
     await startSignedIn(page);

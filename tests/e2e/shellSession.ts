@@ -17,15 +17,15 @@ function demoCredentials(): { user: string; password: string } | null {
  * in through the real form; when the page is served without a backend the
  * sign-in fails and a locally stored session stands in, which is all the
  * shell needs (it makes no call that a missing backend would turn into a
- * sign-out).
+ * sign-out). `path` is the page's address (the desktop host loads "/index.html").
  */
-export async function startSignedIn(page: Page): Promise<'service' | 'stored-session'> {
+export async function startSignedIn(page: Page, path = '/'): Promise<'service' | 'stored-session'> {
   await page.addInitScript(() => {
     localStorage.setItem('app:init:playback', '1.7.2');
     localStorage.setItem('app:locale:v1', 'en-US');
     localStorage.setItem('app:theme:v1', 'light');
   });
-  await page.goto('/');
+  await page.goto(path);
   await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 15_000 });
 
   const credentials = demoCredentials();

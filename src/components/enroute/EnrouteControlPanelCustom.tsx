@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { presetEntry } from '../../configs/map/enrouteMapPresets';
 import { useBottomFloatingAnchor } from '../../hooks/enroute/useBottomFloatingAnchor';
+import { useScrollEdges } from '../../hooks/enroute/useScrollEdges';
 import { useToolbarDragScroll, useToolbarFit } from '../../hooks/enroute/useToolbarFit';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
 import { DESKTOP_MENU_ORDER, LAYER_MENUS, TOOLS, menuHasEntries, type LayerMenuId, type ToolId } from './customControlPanel/controlMenus';
@@ -111,6 +112,12 @@ export function EnrouteControlPanelCustom() {
   const anchor = useBottomFloatingAnchor();
   const fit = useToolbarFit(labelledRef, iconOnlyRef, anchor.availableWidthPx, anchor.showLabels);
   useToolbarDragScroll(rowRef, fit.scrollable);
+  const [row, setRow] = useState<HTMLDivElement | null>(null);
+  const attachRow = useCallback((element: HTMLDivElement | null) => {
+    rowRef.current = element;
+    setRow(element);
+  }, []);
+  const edges = useScrollEdges(row);
 
   useEffect(() => {
     if (!openMenu) return;
@@ -143,8 +150,10 @@ export function EnrouteControlPanelCustom() {
         </div>
       ) : null}
       <div
-        className={fit.scrollable ? 'ts-enroute-toolbar is-scrollable' : 'ts-enroute-toolbar'}
-        ref={rowRef}
+        className={fit.scrollable ? 'ts-enroute-toolbar ts-scroll-fades is-scrollable' : 'ts-enroute-toolbar'}
+        ref={attachRow}
+        data-more-start={fit.scrollable && edges.start}
+        data-more-end={fit.scrollable && edges.end}
         style={{ maxWidth: Math.min(anchor.maxWidthPx, fit.contentMaxPx) }}
         data-testid="enroute-toolbar"
         data-display-mode={anchor.displayMode}

@@ -3,6 +3,7 @@ import { useAppInitStore } from '../../store/appInitStore';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
 import { EnrouteControlPanelCustom } from './EnrouteControlPanelCustom';
 import { MobileAssistControlPanel } from './customControlPanel/MobileAssistControlPanel';
+import { MapCreditControl } from './credits/MapCreditControl';
 import { MeasureMapHost } from './measure/MeasureMapHost';
 import { MapNorthResetButton } from './northReset/MapNorthResetButton';
 import { SearchResultMapHost } from './SearchResultMapHost';
@@ -22,6 +23,7 @@ export function EnrouteMapTools() {
       {signedIn && styled ? (
         <>
           <MapNorthResetButton />
+          <MapCreditControl />
           {isTabletUp ? <EnrouteControlPanelCustom /> : <MobileAssistControlPanel />}
         </>
       ) : null}

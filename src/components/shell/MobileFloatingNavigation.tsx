@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import type { PrimaryNavItem } from '../../configs/ui/primaryPanelRegistry';
@@ -25,13 +25,15 @@ interface MobileFloatingNavigationProps {
 }
 
 const COLLAPSED_ATTRIBUTE = 'data-ts-mobile-nav-collapsed';
+/** The dock's height while shown, for map overlays that sit above it. */
+const DOCK_HEIGHT_VARIABLE = '--ts-dock-height';
 
 /** Where the map's own assist tools are portalled into the dock on phones. */
 export const MAP_ASSIST_SLOT_ID = 'ts-mobile-map-assist';
 
-function onMapPage(): boolean {
-  const path = window.location.pathname;
-  return path === '/' || path.includes('/enroute');
+/** The map page: the site root, the page file itself (how the desktop host loads it), or an enroute address. */
+export function isMapPagePath(path: string): boolean {
+  return path === '/' || path === '/index.html' || path.includes('/enroute');
 }
 
 /** The floating dock of phone screens, drawn in its own layer on the page body. */
@@ -55,9 +57,26 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
     };
   }, []);
 
+  const dockRef = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const dock = dockRef.current;
+    const root = document.documentElement;
+    if (!dock) return;
+    const publish = () => root.style.setProperty(DOCK_HEIGHT_VARIABLE, `${view.visible ? Math.ceil(dock.getBoundingClientRect().height) : 0}px`);
+    publish();
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(publish) : null;
+    observer?.observe(dock);
+    return () => {
+      observer?.disconnect();
+      root.style.removeProperty(DOCK_HEIGHT_VARIABLE);
+    };
+  }, [view.visible]);
+
   return createPortal(
-    <div
+    <section
+      ref={dockRef}
       className={view.visible ? 'ts-dock' : 'ts-dock is-hidden'}
+      aria-label={t('nav.dock')}
       style={{ zIndex: zIndex.mobileDock }} aria-hidden={view.visible ? undefined : true} inert={!view.visible}>
       {view.showAssistRow ? (
         <div className="ts-dock-assist">
@@ -74,7 +93,7 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
               </button>
             </LiquidGlassSurface>
           ) : null}
-          {onMapPage() ? <div id={MAP_ASSIST_SLOT_ID} className="ts-dock-map-assist" /> : null}
+          {isMapPagePath(window.location.pathname) ? <div id={MAP_ASSIST_SLOT_ID} className="ts-dock-map-assist" /> : null}
         </div>
       ) : null}
       <div className="ts-dock-row">
@@ -103,7 +122,7 @@ export function MobileFloatingNavigation(props: MobileFloatingNavigationProps) {
           </LiquidGlassSurface>
         ) : null}
       </div>
-    </div>,
+    </section>,
     getPortalRoot(),
   );
 }

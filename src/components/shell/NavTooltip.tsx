@@ -1,5 +1,4 @@
 import {
-  FloatingPortal,
   offset,
   shift,
   useDismiss,
@@ -39,17 +38,11 @@ export function NavTooltip({ label, placement = 'right', children }: NavTooltipP
   return (
     <>
       {cloneElement(children, { ref: refs.setReference, ...getReferenceProps(children.props) })}
+      {/* drawn inside the rail, so it stays within the rail's landmark */}
       {open ? (
-        <FloatingPortal>
-          <div
-            ref={refs.setFloating}
-            className="ts-nav-tooltip"
-            style={{ ...floatingStyles, zIndex: zIndex.tooltip }}
-            {...getFloatingProps()}
-          >
-            {label}
-          </div>
-        </FloatingPortal>
+        <div ref={refs.setFloating} className="ts-nav-tooltip" style={{ ...floatingStyles, zIndex: zIndex.tooltip }} {...getFloatingProps()}>
+          {label}
+        </div>
       ) : null}
     </>
   );

@@ -1,7 +1,7 @@
 import { StrokeIcon } from '../common/StrokeIcon';
 import type { PrimaryNavIcon } from '../../configs/ui/primaryPanelRegistry';
 
-export type ShellIconName = PrimaryNavIcon | 'pin' | 'sun' | 'moon' | 'install' | 'close' | 'expand' | 'collapse' | 'back';
+export type ShellIconName = PrimaryNavIcon | 'pin' | 'sun' | 'moon' | 'install' | 'close' | 'expand' | 'collapse' | 'back' | 'forward';
 
 const paths: Record<ShellIconName, string> = {
   buildings: 'M3 21V9l6-3v15M9 21V4l8 3v14M17 21V11l4 2v8M2 21h20M12 9h2M12 12h2M12 15h2M5 12h2M5 15h2',
@@ -18,6 +18,7 @@ const paths: Record<ShellIconName, string> = {
   expand: 'M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5',
   collapse: 'M9 4v5H4M15 4v5h5M9 20v-5H4M15 20v-5h5',
   back: 'M15 5l-7 7 7 7',
+  forward: 'M9 5l7 7-7 7',
 };
 
 export function ShellIcon({ name, size = 22 }: { name: ShellIconName; size?: number }) {

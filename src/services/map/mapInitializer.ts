@@ -1,4 +1,4 @@
-import { AttributionControl, Map as MapLibreMap } from 'maplibre-gl';
+import { Map as MapLibreMap } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import { configureMapWorker } from './maplibreWorker';
 import { bindSoftwareRenderingScaler } from './softwareRenderingScaler';
@@ -16,9 +16,9 @@ export function createEnrouteMap(container: HTMLElement): MapLibreMap {
     style: { version: 8, sources: {}, layers: [] },
     logoPosition: 'bottom-right',
     trackResize: false,
+    // the credit line is the page's own control (components/enroute/credits), in the interface language
     attributionControl: false,
   });
-  map.addControl(new AttributionControl({ compact: true }), 'bottom-right');
   restoreSavedView(map);
   map.setMaxZoom(MAX_ENROUTE_ZOOM);
   bindSoftwareRenderingScaler(map);

@@ -9,6 +9,9 @@ import { LAYER_MENUS, TOOLS, menuHasEntries, type LayerMenuId } from './controlM
 import { useStyleMenus } from './useStyleMenus';
 import { LayerMenuContent, PresetMenuContent } from './LayerMenuContent';
 import { useToolState } from './usePanelState';
+import { MapControlIcon, type MapControlIconName } from './toolbarIcons';
+import { ShellIcon } from '../../shell/icons';
+import { useScrollEdges } from '../../../hooks/enroute/useScrollEdges';
 
 export const ASSIST_ROOT_SHEET_ID = 'enroute-mobile-assist-root';
 export const ASSIST_CHILD_SHEET_ID = 'enroute-mobile-assist-child';
@@ -17,13 +20,16 @@ export const ASSIST_TRAFFIC_SHEET_ID = 'enroute-mobile-traffic';
 type RootSheet = 'presets' | 'airports' | 'airspace' | 'navaids' | 'airways' | 'more';
 type ChildSheet = 'navaids' | 'airways' | 'waypoints' | 'geography';
 
-const ROW: { id: RootSheet; label: string }[] = [
-  { id: 'presets', label: 'enroute.layers.layerPreset' },
-  { id: 'airports', label: 'enroute.layers.airports' },
-  { id: 'airspace', label: 'enroute.layers.airspace' },
-  { id: 'navaids', label: 'enroute.layers.navaids' },
-  { id: 'airways', label: 'enroute.layers.airways' },
+const ROW: { id: RootSheet; label: string; icon: MapControlIconName }[] = [
+  { id: 'presets', label: 'enroute.layers.layerPreset', icon: 'presets' },
+  { id: 'airports', label: 'enroute.layers.airports', icon: 'airports' },
+  { id: 'airspace', label: 'enroute.layers.airspace', icon: 'airspace' },
+  { id: 'navaids', label: 'enroute.layers.navaids', icon: 'navaids' },
+  { id: 'airways', label: 'enroute.layers.airways', icon: 'airways' },
 ];
+
+/** How far the "more" chevron moves the row: most of a screen, keeping a button of context. */
+const SCROLL_STEP_RATIO = 0.7;
 const MORE_MENUS: ChildSheet[] = ['navaids', 'airways', 'waypoints', 'geography'];
 
 /** Waits for the dock's map slot, which mounts with the phone navigation. */
@@ -76,6 +82,8 @@ export function MobileAssistControlPanel() {
   const tools = useToolState(trafficOpen, setTrafficOpen);
   const menus = useStyleMenus();
   const offered = (id: RootSheet | ChildSheet) => id === 'presets' || id === 'more' || menuHasEntries(menus[id]);
+  const [row, setRow] = useState<HTMLDivElement | null>(null);
+  const edges = useScrollEdges(row);
 
   const openRoot = (sheet: RootSheet) => {
     setRootShown(sheet);
@@ -96,18 +104,40 @@ export function MobileAssistControlPanel() {
   return (
     <>
       {createPortal(
-        <div className="ts-enroute-assist-row" data-testid="enroute-mobile-assist">
-          {ROW.filter((b) => offered(b.id)).map((b) => (
-            <button key={b.id} type="button" className="ts-enroute-assist-button" data-assist-button={b.id} onClick={() => openRoot(b.id)}>
-              {t(b.label)}
+        <div className="ts-enroute-assist-scroller">
+          <div
+            ref={setRow}
+            className="ts-enroute-assist-row ts-scroll-fades"
+            data-more-start={edges.start}
+            data-more-end={edges.end}
+            role="group"
+            aria-label={t('enroute.assistRow')}
+            data-testid="enroute-mobile-assist">
+            {ROW.filter((b) => offered(b.id)).map((b) => (
+              <button key={b.id} type="button" className="ts-enroute-assist-button" data-assist-button={b.id} onClick={() => openRoot(b.id)}>
+                <MapControlIcon name={b.icon} size={16} />
+                <span>{t(b.label)}</span>
+              </button>
+            ))}
+            <button type="button" className="ts-enroute-assist-button" data-assist-button="theme" onClick={toggleAppTheme}>
+              <ShellIcon name={appTheme === 'dark' ? 'sun' : 'moon'} size={16} />
+              <span>{t(appTheme === 'dark' ? 'enroute.mapTheme.switchToDay' : 'enroute.mapTheme.switchToNight')}</span>
             </button>
-          ))}
-          <button type="button" className="ts-enroute-assist-button" onClick={toggleAppTheme}>
-            {t(appTheme === 'dark' ? 'enroute.mapTheme.switchToDay' : 'enroute.mapTheme.switchToNight')}
-          </button>
-          <button type="button" className="ts-enroute-assist-button" data-assist-button="more" onClick={() => openRoot('more')}>
-            {t('enroute.layers.more')}
-          </button>
+            <button type="button" className="ts-enroute-assist-button" data-assist-button="more" onClick={() => openRoot('more')}>
+              <MapControlIcon name="more" size={16} />
+              <span>{t('enroute.layers.more')}</span>
+            </button>
+          </div>
+          {edges.end ? (
+            <button
+              type="button"
+              className="ts-enroute-assist-next"
+              aria-label={t('enroute.scrollMore')}
+              data-toolbar-no-drag=""
+              onClick={() => row?.scrollBy({ left: row.clientWidth * SCROLL_STEP_RATIO, behavior: 'smooth' })}>
+              <ShellIcon name="forward" size={16} />
+            </button>
+          ) : null}
         </div>,
         slot,
       )}
