@@ -19,6 +19,12 @@ export interface StorageLockDeps {
 
 /** How long a window may hold the storage lock before others take it over (a closed window never releases it). */
 export const STORAGE_LOCK_LEASE_MS = 10_000;
+/**
+ * Windows see each other's storage writes after a short delay: a window that
+ * wrote its claim reads it back only after this long, so that of two windows
+ * claiming at once only the later writer goes ahead.
+ */
+export const STORAGE_LOCK_SETTLE_MS = 50;
 
 interface LockRecord {
   owner: string;
@@ -39,8 +45,9 @@ function parseRecord(text: string | null): LockRecord | null {
  * A lock kept in local storage, for browsers without Web Locks: a record
  * naming its owner and lease end. A window that finds the lock taken waits
  * for another window's change to it (the storage event), or for the lease to
- * run out. Two windows writing in the same instant can both get through; the
- * service tolerates that by answering a repeated refresh with the same pair.
+ * run out. A claim counts once it is still there after the settle delay.
+ * Should two windows still both get through, the service answers the
+ * repeated refresh with the same pair.
  */
 export function createStorageLock(key: string, deps: StorageLockDeps): CrossWindowLock {
   const owner = randomId(16);
@@ -63,6 +70,7 @@ export function createStorageLock(key: string, deps: StorageLockDeps): CrossWind
       const now = Date.now();
       if (!held || held.until <= now || held.owner === owner) {
         deps.write(key, JSON.stringify({ owner, until: now + STORAGE_LOCK_LEASE_MS }));
+        await new Promise((resolve) => setTimeout(resolve, STORAGE_LOCK_SETTLE_MS));
         const after = parseRecord(deps.read(key));
         // Nothing stored means storage cannot hold the lock: run unguarded rather than never.
         if (!after || after.owner === owner) break;

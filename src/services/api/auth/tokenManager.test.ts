@@ -7,6 +7,7 @@ import {
   createStorageLock,
   createWebLock,
   STORAGE_LOCK_LEASE_MS,
+  STORAGE_LOCK_SETTLE_MS,
   type CrossWindowLock,
   type LockManagerLike,
   type StorageLockDeps,
@@ -34,6 +35,19 @@ const okTokens = (access: string, refresh?: string, expiresIn?: number): FakeRep
 const refreshCalls = () => sent.filter((r) => r.url === '/auth/refresh').length;
 const stored = () => Object.fromEntries(Object.entries(TOKEN_STORAGE_KEYS).map(([name, key]) => [name, localStorage.getItem(key)]));
 
+/** A FIFO lock manager standing in for the browser's Web Locks. */
+function fakeWebLocks(): LockManagerLike {
+  const tails = new Map<string, Promise<unknown>>();
+  return {
+    request<T>(name: string, callback: () => Promise<T>): Promise<T> {
+      const previous = tails.get(name) ?? Promise.resolve();
+      const run = previous.then(callback, callback);
+      tails.set(name, run.catch(() => undefined));
+      return run;
+    },
+  };
+}
+
 beforeEach(() => {
   vi.useFakeTimers({ now: T0 });
   localStorage.clear();
@@ -45,7 +59,8 @@ beforeEach(() => {
   });
   sent = transport.sent;
   refreshClient.defaults.adapter = transport.adapter;
-  manager = new TokenManager();
+  // A browser with Web Locks; the storage-lock fallback has tests of its own below.
+  manager = new TokenManager({ refreshLock: createWebLock(REFRESH_LOCK_NAME, fakeWebLocks()) });
 });
 
 afterEach(() => {
@@ -375,19 +390,6 @@ describe('storage between windows and the bootstrap', () => {
 });
 
 describe('two windows sharing one session', () => {
-  /** A FIFO lock manager standing in for the browser's Web Locks. */
-  function fakeWebLocks(): LockManagerLike {
-    const tails = new Map<string, Promise<unknown>>();
-    return {
-      request<T>(name: string, callback: () => Promise<T>): Promise<T> {
-        const previous = tails.get(name) ?? Promise.resolve();
-        const run = previous.then(callback, callback);
-        tails.set(name, run.catch(() => undefined));
-        return run;
-      },
-    };
-  }
-
   /** Local storage as two windows see it: each change is announced to the others, as the storage event does. */
   function sharedStorageBus(): StorageLockDeps {
     const listeners = new Set<(key: string | null) => void>();
@@ -443,7 +445,8 @@ describe('two windows sharing one session', () => {
     const next = fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 });
     replyWith(okTokens(next, 'r2', 3600));
 
-    await vi.advanceTimersByTimeAsync(29 * MIN);
+    // The renewal moment, and time for each window's claim on the storage lock to settle.
+    await vi.advanceTimersByTimeAsync(29 * MIN + 2 * STORAGE_LOCK_SETTLE_MS);
     expect(refreshCalls()).toBe(1);
     expect(sent[0].headers.get('Authorization')).toBe('Bearer r1');
     expect([first.getAccessToken(), second.getAccessToken()]).toEqual([next, next]);
@@ -465,9 +468,10 @@ describe('two windows sharing one session', () => {
 
     const renewing = first.refreshAccessToken();
     const waiting = second.refreshAccessToken();
-    await vi.advanceTimersByTimeAsync(0);
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
     expect(transport.sent).toHaveLength(1);
     answer(okTokens(next, 'r2', 3600));
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
     expect(await Promise.all([renewing, waiting])).toEqual([next, next]);
     expect(transport.sent).toHaveLength(1);
   });
@@ -501,7 +505,7 @@ describe('two windows sharing one session', () => {
     const renewing = first.refreshAccessToken();
     await vi.advanceTimersByTimeAsync(STORAGE_LOCK_LEASE_MS - 1);
     expect(refreshCalls()).toBe(0);
-    await vi.advanceTimersByTimeAsync(1);
+    await vi.advanceTimersByTimeAsync(1 + STORAGE_LOCK_SETTLE_MS);
     await expect(renewing).resolves.toBe(next);
     expect(refreshCalls()).toBe(1);
   });
@@ -513,6 +517,36 @@ describe('two windows sharing one session', () => {
       remove: () => undefined,
       subscribe: () => () => undefined,
     });
-    await expect(lock(async () => 'ran')).resolves.toBe('ran');
+    const running = lock(async () => 'ran');
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
+    await expect(running).resolves.toBe('ran');
+  });
+
+  it('of two windows claiming the storage lock at once, only the later writer goes ahead', async () => {
+    // Storage that shows each window a write only after it has settled, as browsers do across windows.
+    const settled = new Map<string, string>();
+    const bus = sharedStorageBus();
+    const delayed: StorageLockDeps = {
+      ...bus,
+      read: (key) => settled.get(key) ?? null,
+      write: (key, value) => {
+        setTimeout(() => settled.set(key, value), 5);
+        bus.write(key, value);
+      },
+      remove: (key) => {
+        settled.delete(key);
+        bus.remove(key);
+      },
+    };
+    const order: string[] = [];
+    const task = (name: string) => async () => {
+      order.push(`${name} in`);
+      await Promise.resolve();
+      order.push(`${name} out`);
+    };
+    const both = Promise.all([createStorageLock('lock', delayed)(task('a')), createStorageLock('lock', delayed)(task('b'))]);
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_LEASE_MS + 2 * STORAGE_LOCK_SETTLE_MS);
+    await both;
+    expect(order).toEqual(['b in', 'b out', 'a in', 'a out']);
   });
 });
