@@ -20,11 +20,15 @@ export interface StorageLockDeps {
 /** How long a window may hold the storage lock before others take it over (a closed window never releases it). */
 export const STORAGE_LOCK_LEASE_MS = 10_000;
 /**
- * Windows see each other's storage writes after a short delay: a window that
- * wrote its claim reads it back only after this long, so that of two windows
- * claiming at once only the later writer goes ahead.
+ * Windows see each other's storage writes after a short delay. A window that
+ * wrote its claim on the storage lock reads it back only after this long, so
+ * that of two windows claiming at once only the later writer goes ahead; and
+ * a window keeps a Web Lock this long after its task, so that the next holder
+ * already sees what the task stored.
  */
-export const STORAGE_LOCK_SETTLE_MS = 50;
+export const STORAGE_LOCK_SETTLE_MS = 100;
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, STORAGE_LOCK_SETTLE_MS));
 
 interface LockRecord {
   owner: string;
@@ -70,7 +74,7 @@ export function createStorageLock(key: string, deps: StorageLockDeps): CrossWind
       const now = Date.now();
       if (!held || held.until <= now || held.owner === owner) {
         deps.write(key, JSON.stringify({ owner, until: now + STORAGE_LOCK_LEASE_MS }));
-        await new Promise((resolve) => setTimeout(resolve, STORAGE_LOCK_SETTLE_MS));
+        await settle();
         const after = parseRecord(deps.read(key));
         // Nothing stored means storage cannot hold the lock: run unguarded rather than never.
         if (!after || after.owner === owner) break;
@@ -86,8 +90,25 @@ export function createStorageLock(key: string, deps: StorageLockDeps): CrossWind
   };
 }
 
+/**
+ * The Web Locks API grants the lock to the next window at once, while the
+ * storage writes of the task reach that window a little later: the task's
+ * result is handed out immediately, the lock is kept until the writes settled.
+ */
 export function createWebLock(name: string, locks: LockManagerLike): CrossWindowLock {
-  return (task) => locks.request(name, task);
+  return <T>(task: () => Promise<T>) =>
+    new Promise<T>((resolve, reject) => {
+      locks
+        .request(name, async () => {
+          try {
+            resolve(await task());
+          } catch (error) {
+            reject(error);
+          }
+          await settle();
+        })
+        .catch(reject);
+    });
 }
 
 const browserStorageDeps: StorageLockDeps = {

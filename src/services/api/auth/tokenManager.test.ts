@@ -522,6 +522,19 @@ describe('two windows sharing one session', () => {
     await expect(running).resolves.toBe('ran');
   });
 
+  it('a Web Lock hands out the result at once and is kept until the storage writes settled', async () => {
+    const shared = fakeWebLocks();
+    const [first, second] = [createWebLock('lock', shared), createWebLock('lock', shared)];
+    const order: string[] = [];
+    const done = first(async () => 'first result').then((result) => order.push(result));
+    const next = second(async () => order.push('second task'));
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS - 1);
+    expect(order).toEqual(['first result']);
+    await vi.advanceTimersByTimeAsync(1);
+    await Promise.all([done, next]);
+    expect(order).toEqual(['first result', 'second task']);
+  });
+
   it('of two windows claiming the storage lock at once, only the later writer goes ahead', async () => {
     // Storage that shows each window a write only after it has settled, as browsers do across windows.
     const settled = new Map<string, string>();
