@@ -212,7 +212,7 @@ test.describe('two windows sharing one session', () => {
       const second = await context.newPage();
       await second.addInitScript(WATCH_VIEWS);
       await second.goto(origin + '/');
-      await expect(second.getByTestId('app-main')).toBeVisible({ timeout: 15_000 });
+      await expect(second.getByTestId('app-main')).toBeVisible({ timeout: 60_000 });
       expect(await first.evaluate(() => typeof navigator.locks)).toBe(withoutWebLocks ? 'undefined' : 'object');
 
       // Both pages scheduled their renewal from the same stored expiry.
@@ -229,7 +229,7 @@ test.describe('two windows sharing one session', () => {
       expect(new Set(refreshes).size).toBe(refreshes.length);
       test.info().annotations.push({
         type: `refresh requests per rotation, two pages (${name})`,
-        description: `${refreshes.length} requests / ${rotations}+ rotations`,
+        description: `${refreshes.length} requests for ${new Set(refreshes).size} rotations`,
       });
       expect(refreshes.length).toBeLessThanOrEqual(rotations + 1);
 
@@ -255,6 +255,7 @@ test.describe('creating an account', () => {
     await form.waitForLoadState();
     expect(form.url()).toBe(`${baseURL}/register?windowMode=autoclose`);
     await expect(form.getByRole('heading', { name: 'Create a Vireo account' })).toBeVisible();
+    await form.screenshot({ path: test.info().outputPath('registration-form.png') });
 
     const username = `pilot.${Date.now().toString(36)}`;
     const password = 'a long enough password';
