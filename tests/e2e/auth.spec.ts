@@ -109,7 +109,7 @@ async function startOwnService(extraArgs: string[]): Promise<{ origin: string; s
   const dataDir = mkdtempSync(join(tmpdir(), 'vireo-auth-e2e-'));
   const service = spawn(
     join(root, serviceBin),
-    ['serve', '--port', '0', '--data-dir', dataDir, '--web-root', 'dist', '--log-requests', '0', ...extraArgs],
+    ['serve', '--port', '0', '--data-dir', dataDir, '--web-root', process.env.VIREO_E2E_WEB_ROOT ?? 'dist', '--log-requests', '0', ...extraArgs],
     { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] },
   );
   const stop = () => {
@@ -225,12 +225,12 @@ test.describe('two windows sharing one session', () => {
         const before = (await storedSession(first))[1];
         await expect.poll(async () => (await storedSession(first))[1], { timeout: 30_000 }).not.toBe(before);
       }
-      // Each rotation used its refresh token once: no token was sent twice.
-      expect(new Set(refreshes).size).toBe(refreshes.length);
       test.info().annotations.push({
         type: `refresh requests per rotation, two pages (${name})`,
         description: `${refreshes.length} requests for ${new Set(refreshes).size} rotations`,
       });
+      // Each rotation used its refresh token once: no token was sent twice.
+      expect(new Set(refreshes).size).toBe(refreshes.length);
       expect(refreshes.length).toBeLessThanOrEqual(rotations + 1);
 
       const [current] = await storedSession(first);
