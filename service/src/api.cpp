@@ -123,7 +123,11 @@ std::int64_t nowSecondsOf(std::int64_t ms) { return ms / 1000; }
 }  // namespace
 
 Api::Api(const Settings& settings, Secrets secrets, Clock clock)
-    : settings_(settings), secrets_(std::move(secrets)), clock_(std::move(clock)), pool_(settings.databaseFile()) {
+    : settings_(settings),
+      secrets_(std::move(secrets)),
+      clock_(std::move(clock)),
+      pool_(settings.databaseFile()),
+      registerLimiter_(settings.registerAttempts, settings.registerWindowSeconds * 1000) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -144,26 +148,59 @@ void Api::prepareDatabase() {
   }
 }
 
-std::int64_t addUser(Database& db, std::string_view rawName, std::string_view password, std::int64_t nowMs) {
+namespace {
+
+// Inserts a user whose password is already hashed; the name check and the
+// insert share one write transaction, so two registrations cannot both win.
+std::int64_t insertUser(Database& db, std::string_view rawName, const std::string& passwordHash, std::int64_t nowMs) {
   const std::string username = trim(rawName);
   if (username.empty() || username.size() > 64 ||
       std::any_of(username.begin(), username.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
     throw std::runtime_error("a user name must be 1 to 64 printable characters");
-  if (password.empty() || password.size() > 1024) throw std::runtime_error("a password must be 1 to 1024 bytes");
+  Transaction tx(db);
   auto existing = db.prepare("SELECT id FROM users WHERE username = ?");
   existing.bind(1, username);
-  if (existing.step()) throw std::runtime_error("user '" + username + "' already exists");
+  if (existing.step()) throw UsernameTaken("user '" + username + "' already exists");
   auto insert = db.prepare("INSERT INTO users (username, password_hash, created_at) VALUES (?,?,?)");
-  insert.bind(1, username).bind(2, hashPassword(password)).bind(3, nowMs);
+  insert.bind(1, username).bind(2, passwordHash).bind(3, nowMs);
   insert.run();
-  return db.lastInsertId();
+  const std::int64_t id = db.lastInsertId();
+  tx.commit();
+  return id;
+}
+
+void checkPasswordSize(std::string_view password) {
+  if (password.empty() || password.size() > 1024) throw std::runtime_error("a password must be 1 to 1024 bytes");
+}
+
+}  // namespace
+
+std::int64_t addUser(Database& db, std::string_view rawName, std::string_view password, std::int64_t nowMs) {
+  checkPasswordSize(password);
+  return insertUser(db, rawName, hashPassword(password), nowMs);
+}
+
+std::int64_t Api::createAccount(std::string_view username, std::string_view password) {
+  checkPasswordSize(password);
+  std::string hash;
+  {
+    // Hashing is the costly part: done outside the write transaction, two at a time.
+    hashSlots_.acquire();
+    struct Release {
+      std::counting_semaphore<64>& slots;
+      ~Release() { slots.release(); }
+    } release{hashSlots_};
+    hash = hashPassword(password);
+  }
+  auto db = pool_.acquire();
+  return insertUser(*db, username, hash, nowMs());
 }
 
 ApiReply Api::guard(const std::function<ApiReply()>& handler) {
   try {
     return handler();
   } catch (const ApiError& e) {
-    return {e.status(), envelope(e.status(), e.what(), nullptr)};
+    return {e.status(), envelope(e.code(), e.what(), nullptr)};
   } catch (const std::exception& e) {
     logEvent(LogLevel::Error, "request failed", {{"error", e.what()}});
     return {500, envelope(500, "Internal service error", nullptr)};
@@ -252,7 +289,7 @@ ApiReply Api::loginPreAuth(std::string_view body) {
   const std::int64_t now = nowMs();
   if (std::llabs(now - sentAt) > settings_.loginWindowSeconds * 1000) {
     logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
-    throw ApiError(401, "The sign-in request has expired; check the device clock and try again");
+    throw ApiError(401, "The sign-in request has expired; check the device clock and try again", kLoginClockSkewCode);
   }
   if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) throw rejected("signature mismatch");
 
@@ -311,21 +348,49 @@ ApiReply Api::refresh(std::string_view authorization) {
   const bool rotated = lookup.getInt(4) != 0, revoked = lookup.getInt(5) != 0;
   const std::string username = lookup.getText(6);
 
-  if (rotated || revoked) {
-    // A used token came back: someone else may hold the family. End it.
+  const std::int64_t now = nowMs();
+  const auto revokeFamily = [&](const char* event) {
     auto revoke = db->prepare("UPDATE refresh_tokens SET revoked = 1 WHERE family_id = ?");
     revoke.bind(1, family);
     revoke.run();
     tx.commit();
-    logEvent(LogLevel::Warn, "refresh token reused; session family revoked", {{"user_id", userId}});
-    throw ApiError(401, "The refresh token has already been used; please sign in again");
+    logEvent(LogLevel::Warn, event, {{"user_id", userId}});
+    return ApiError(401, "The refresh token has already been used; please sign in again");
+  };
+  if (revoked) throw revokeFamily("revoked refresh token presented; session family revoked");
+  if (rotated) {
+    // Two windows of one session may renew from the same token at nearly the
+    // same moment: within the reuse interval the later one gets the pair the
+    // first one got. Any later reuse means the token leaked.
+    auto successor = db->prepare("SELECT rotated_at, sealed_reply FROM refresh_successors WHERE token_id = ?");
+    successor.bind(1, rowId);
+    if (successor.step() && now - successor.getInt(0) <= settings_.refreshReuseSeconds * 1000) {
+      const std::int64_t rotatedAt = successor.getInt(0);
+      if (const auto sealed = openWithSecret(token, successor.getText(1))) {
+        json data = json::parse(*sealed, nullptr, false);
+        if (data.is_object()) {
+          data["expires_in"] = std::max<std::int64_t>(0, settings_.accessTtlSeconds - (now - rotatedAt) / 1000);
+          logEvent(LogLevel::Info, "refresh token presented again within the reuse interval", {{"user_id", userId}});
+          return ok(std::move(data));
+        }
+      }
+    }
+    throw revokeFamily("refresh token reused; session family revoked");
   }
-  if (expiresAt <= nowMs()) throw ApiError(401, "The refresh token has expired");
+  if (expiresAt <= now) throw ApiError(401, "The refresh token has expired");
 
   auto markRotated = db->prepare("UPDATE refresh_tokens SET rotated = 1 WHERE id = ?");
   markRotated.bind(1, rowId);
   markRotated.run();
   json data = tokenReply(*db, userId, username, family);
+  auto purge = db->prepare("DELETE FROM refresh_successors WHERE rotated_at < ?");
+  purge.bind(1, now - settings_.refreshReuseSeconds * 1000);
+  purge.run();
+  if (settings_.refreshReuseSeconds > 0) {
+    auto keep = db->prepare("INSERT OR REPLACE INTO refresh_successors (token_id, rotated_at, sealed_reply) VALUES (?,?,?)");
+    keep.bind(1, rowId).bind(2, now).bind(3, sealForSecret(token, data.dump()));
+    keep.run();
+  }
   tx.commit();
   return ok(std::move(data));
 }

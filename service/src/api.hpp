@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "db.hpp"
+#include "registration.hpp"
 #include "search_index.hpp"
 #include "settings.hpp"
 
@@ -29,15 +30,24 @@ struct ApiReply {
 // Whether a reply carries its body as JSON, or as the text to send.
 enum class BodyForm { Json, Text };
 
-// A failure that becomes an HTTP error status with an envelope.
+// A failure that becomes an HTTP error status with an envelope; the envelope
+// code is the status unless the failure has a code of its own.
 class ApiError : public std::runtime_error {
  public:
-  ApiError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  ApiError(int status, const std::string& message, int code = 0)
+      : std::runtime_error(message), status_(status), code_(code == 0 ? status : code) {}
   int status() const { return status_; }
+  int code() const { return code_; }
 
  private:
   int status_;
+  int code_;
 };
+
+// Envelope code of a sign-in refused because its time stamp is too far from
+// the service's clock (the device clock is wrong), as opposed to 401 for
+// wrong credentials.
+inline constexpr int kLoginClockSkewCode = 4011;
 
 using Query = std::multimap<std::string, std::string>;
 
@@ -62,6 +72,12 @@ class Api {
   ApiReply loginPreAuth(std::string_view body);
   ApiReply refresh(std::string_view authorization);
   ApiReply singleSignOnUnavailable() const;
+
+  // The registration page (GET) and its submission (POST).
+  PageReply registrationForm(const PageRequest& request);
+  PageReply registrationSubmit(const PageRequest& request);
+  // Creates an account with an Argon2id password hash; throws UsernameTaken.
+  std::int64_t createAccount(std::string_view username, std::string_view password);
 
   ApiReply airportByIcao(std::string_view icao);
   ApiReply airacs();
@@ -95,6 +111,7 @@ class Api {
   DatabasePool pool_;
   std::string decoyHash_;  // verified against when the user is unknown, to keep timing even
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification
+  AttemptLimiter registerLimiter_;
   std::mutex indexMutex_;  // guards the four below
   std::shared_ptr<const SearchIndex> index_;
   std::string indexStamp_;
@@ -104,8 +121,13 @@ class Api {
   std::jthread indexThread_;  // last: stopped and joined before the pool goes
 };
 
-// Adds a user with a freshly salted password hash; throws std::runtime_error
-// when the name is taken or invalid.
+class UsernameTaken : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Adds a user with a freshly salted password hash; throws UsernameTaken when
+// the name is taken and std::runtime_error when it is invalid.
 std::int64_t addUser(Database& db, std::string_view username, std::string_view password, std::int64_t nowMs);
 
 }  // namespace vireo::service

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <vector>
@@ -75,7 +76,60 @@ std::string hmacSha256(std::string_view key, std::string_view message) {
   crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char*>(mac.data()));
   return mac;
 }
+constexpr std::string_view kSealContext = "vireo successor seal";
+constexpr std::string_view kFormContext = "vireo form token";
+
+std::string sealKeyOf(std::string_view secret) {
+  std::string key(crypto_secretbox_KEYBYTES, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(key.data()), key.size(),
+                     reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                     reinterpret_cast<const unsigned char*>(kSealContext.data()), kSealContext.size());
+  return key;
+}
 }  // namespace
+
+std::string sealForSecret(std::string_view secret, std::string_view plain) {
+  const std::string key = sealKeyOf(secret);
+  std::string out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
+                        plain.size(), nonce, reinterpret_cast<const unsigned char*>(key.data()));
+  return base64UrlEncode(out);
+}
+
+std::optional<std::string> openWithSecret(std::string_view secret, std::string_view sealed) {
+  const auto bytes = base64UrlDecode(sealed);
+  if (!bytes || bytes->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
+  const std::string key = sealKeyOf(secret);
+  const auto* nonce = reinterpret_cast<const unsigned char*>(bytes->data());
+  std::string plain(bytes->size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                 bytes->size() - crypto_secretbox_NONCEBYTES, nonce,
+                                 reinterpret_cast<const unsigned char*>(key.data())) != 0)
+    return std::nullopt;
+  return plain;
+}
+
+std::string issueFormToken(std::string_view key, std::int64_t nowSeconds) {
+  const std::string body = std::to_string(nowSeconds) + "." + randomToken(18);
+  return body + "." + base64UrlEncode(hmacSha256(key, std::string(kFormContext) + "|" + body));
+}
+
+bool verifyFormToken(std::string_view key, std::string_view token, std::int64_t nowSeconds, std::int64_t maxAgeSeconds) {
+  if (token.size() > 256) return false;
+  const auto lastDot = token.rfind('.');
+  const auto firstDot = token.find('.');
+  if (lastDot == std::string_view::npos || firstDot == lastDot) return false;
+  const std::string_view body = token.substr(0, lastDot);
+  const auto mac = base64UrlDecode(token.substr(lastDot + 1));
+  if (!mac || !constantTimeEquals(*mac, hmacSha256(key, std::string(kFormContext) + "|" + std::string(body))))
+    return false;
+  std::int64_t issued = 0;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + firstDot, issued);
+  if (ec != std::errc() || end != body.data() + firstDot) return false;
+  return issued <= nowSeconds + 60 && nowSeconds - issued <= maxAgeSeconds;
+}
 
 std::string signAccessToken(const AccessClaims& claims, std::string_view key) {
   const json header = {{"alg", "HS256"}, {"typ", "JWT"}};

@@ -18,6 +18,16 @@ bool verifyPassword(std::string_view hash, std::string_view password);
 std::string base64UrlEncode(std::string_view bytes);
 std::optional<std::string> base64UrlDecode(std::string_view text);
 
+// Seals `plain` under a key derived from a bearer secret the service keeps
+// only as a digest, so the stored text opens only for the secret's holder.
+std::string sealForSecret(std::string_view secret, std::string_view plain);
+std::optional<std::string> openWithSecret(std::string_view secret, std::string_view sealed);
+
+// A form token "<issued seconds>.<nonce>.<mac>" signed with `key`; valid for
+// `maxAgeSeconds` after it was issued.
+std::string issueFormToken(std::string_view key, std::int64_t nowSeconds);
+bool verifyFormToken(std::string_view key, std::string_view token, std::int64_t nowSeconds, std::int64_t maxAgeSeconds);
+
 // `byteCount` random bytes as Base64url text.
 std::string randomToken(std::size_t byteCount = 32);
 std::string sha256HexOf(std::string_view data);

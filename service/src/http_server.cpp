@@ -190,6 +190,22 @@ void HttpServer::installRoutes() {
     });
   }
 
+  // The account registration page: server-rendered HTML outside the backend prefix.
+  const auto pageRequestOf = [](const httplib::Request& req) {
+    return PageRequest{req.body, req.get_header_value("Cookie"), req.get_header_value("Accept-Language"), req.remote_addr};
+  };
+  const auto sendPage = [](httplib::Response& res, const PageReply& page) {
+    res.status = page.status;
+    for (const auto& [name, value] : page.headers) res.set_header(name, value);
+    res.set_content(page.html, "text/html; charset=utf-8");
+  };
+  svr.Get("/register", [this, pageRequestOf, sendPage](const httplib::Request& req, httplib::Response& res) {
+    sendPage(res, api_.registrationForm(pageRequestOf(req)));
+  });
+  svr.Post("/register", [this, pageRequestOf, sendPage](const httplib::Request& req, httplib::Response& res) {
+    sendPage(res, api_.registrationSubmit(pageRequestOf(req)));
+  });
+
   // The update folder: one file name per request, nothing below it.
   svr.Get(R"(/efb/vireo-update/([A-Za-z0-9._-]+))", [this](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];

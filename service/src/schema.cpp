@@ -148,6 +148,14 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_family ON refresh_tokens(family_id);
 
+-- The reply a rotation gave, sealed under the rotated token, kept for the
+-- short interval in which the same token may come back from another window.
+CREATE TABLE IF NOT EXISTS refresh_successors (
+  token_id INTEGER PRIMARY KEY REFERENCES refresh_tokens(id) ON DELETE CASCADE,
+  rotated_at INTEGER NOT NULL,
+  sealed_reply TEXT NOT NULL
+);
+
 CREATE TABLE IF NOT EXISTS login_nonces (
   nonce TEXT PRIMARY KEY,
   seen_at INTEGER NOT NULL

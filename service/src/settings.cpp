@@ -46,6 +46,9 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "login-window") s.loginWindowSeconds = parseInteger(name, value, 1, 86400);
+  else if (name == "refresh-reuse") s.refreshReuseSeconds = parseInteger(name, value, 0, 3600);
+  else if (name == "register-attempts") s.registerAttempts = static_cast<int>(parseInteger(name, value, 1, 100000));
+  else if (name == "register-window") s.registerWindowSeconds = parseInteger(name, value, 1, 86400);
   else if (name == "max-body") s.maxBodyBytes = static_cast<std::size_t>(parseInteger(name, value, 1024, 64LL << 20));
   else if (name == "threads") s.threads = static_cast<int>(parseInteger(name, value, 1, 1024));
   else if (name == "log-requests") s.logRequests = value != "0" && value != "false";
@@ -74,6 +77,9 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_ACCESS_TTL", "access-ttl"},
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
+    {"VIREO_REFRESH_REUSE", "refresh-reuse"},
+    {"VIREO_REGISTER_ATTEMPTS", "register-attempts"},
+    {"VIREO_REGISTER_WINDOW", "register-window"},
     {"VIREO_MAX_BODY", "max-body"},
     {"VIREO_SERVICE_THREADS", "threads"},
     {"VIREO_LOG_REQUESTS", "log-requests"},
@@ -155,6 +161,10 @@ const char* optionsHelp() {
          "  --demo-password-file FILE demo account password (.keys/demo-password)\n"
          "  --demo-user NAME          demo account name (demo)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
+         "  --refresh-reuse S         a rotated refresh token presented again within S seconds gets the\n"
+         "                            same successor pair; later reuse revokes the session family (30)\n"
+         "  --register-attempts N, --register-window S   registration form posts per client address\n"
+         "                            and window (10 per 600 s)\n"
          "  --max-body BYTES          largest accepted request body (1048576)\n"
          "  --threads N               request threads (64)\n"
          "  --cors-origins A,B,...    allowed browser origins\n"

@@ -30,6 +30,12 @@ struct Settings {
   std::int64_t accessTtlSeconds = 3600;
   std::int64_t refreshTtlSeconds = 30 * 24 * 3600;
   std::int64_t loginWindowSeconds = 300;  // how old a sign-in request may be
+  // A refresh token presented again this soon after its rotation gets the same
+  // successor pair (another window of the same session); later, reuse revokes the family.
+  std::int64_t refreshReuseSeconds = 30;
+  // Registration form submissions allowed per client address within the window.
+  int registerAttempts = 10;
+  std::int64_t registerWindowSeconds = 600;
   std::size_t maxBodyBytes = 1 << 20;
   int threads = 64;
   bool logRequests = true;

@@ -79,11 +79,14 @@ TEST_F(ServiceTest, RefusedSignInsAnswerWithAnErrorEnvelope) {
     std::string body;
     int status;
     const char* mention;
+    int code = 0;  // the envelope code when it is not the status
   } cases[] = {
       {"wrong password", body("demo", "wrong", now).dump(), 401, "Incorrect username or password"},
       {"unknown user", body("nobody", TestService::kDemoPassword, now).dump(), 401, "Incorrect username or password"},
-      {"stale request", body("demo", TestService::kDemoPassword, now - 10 * 60 * 1000).dump(), 401, "expired"},
-      {"request from the future", body("demo", TestService::kDemoPassword, now + 10 * 60 * 1000).dump(), 401, "expired"},
+      {"stale request", body("demo", TestService::kDemoPassword, now - 10 * 60 * 1000).dump(), 401, "device clock",
+       kLoginClockSkewCode},
+      {"request from the future", body("demo", TestService::kDemoPassword, now + 10 * 60 * 1000).dump(), 401,
+       "device clock", kLoginClockSkewCode},
       {"identifier does not match the key", otherKid.dump(), 401, "Incorrect"},
       {"sign is not the password's digest", wrongSign.dump(), 401, "Incorrect"},
       {"tampered certificate", tampered.dump(), 400, "certificate"},
@@ -95,7 +98,7 @@ TEST_F(ServiceTest, RefusedSignInsAnswerWithAnErrorEnvelope) {
   for (const auto& c : cases) {
     const Reply reply = service->post("/auth/login/pre-auth", c.body);
     EXPECT_EQ(reply.status, c.status) << c.name;
-    EXPECT_TRUE(isErrorEnvelope(reply.body, c.status)) << c.name << ": " << reply.body.dump();
+    EXPECT_TRUE(isErrorEnvelope(reply.body, c.code ? c.code : c.status)) << c.name << ": " << reply.body.dump();
     EXPECT_NE(reply.body.value("message", "").find(c.mention), std::string::npos) << c.name << ": " << reply.body.dump();
   }
 }
@@ -135,7 +138,7 @@ TEST_F(ServiceTest, AnExpiredAccessTokenIsRefusedWithHttp401) {
   EXPECT_TRUE(isErrorEnvelope(reply.body, 401));
 }
 
-TEST_F(ServiceTest, RefreshRotatesAndReuseRevokesTheFamily) {
+TEST_F(ServiceTest, RefreshRotatesAndAReuseWithinTheIntervalGetsTheSameSuccessor) {
   const json session = service->signIn();
   const std::string first = session["refresh_token"];
 
@@ -147,18 +150,52 @@ TEST_F(ServiceTest, RefreshRotatesAndReuseRevokesTheFamily) {
   EXPECT_EQ(rotated.body["data"]["expires_in"], service->settings.accessTtlSeconds);
   EXPECT_EQ(service->get("/info/airac", access).status, 200);
 
-  // The first token was used once; presenting it again ends the session.
+  // Another window renews from the same token a moment later: same pair, nothing revoked.
+  service->clockOffsetMs += (service->settings.refreshReuseSeconds - 1) * 1000;
+  const Reply again = service->post("/auth/refresh", "{}", first);
+  ASSERT_EQ(again.status, 200) << again.body.dump();
+  EXPECT_EQ(again.body["data"]["refresh_token"], second);
+  EXPECT_EQ(again.body["data"]["access_token"], access);
+  EXPECT_EQ(again.body["data"]["user_id"], session["user_id"]);
+  EXPECT_LE(again.body["data"]["expires_in"].get<std::int64_t>(), service->settings.accessTtlSeconds - 28);
+  const Reply next = service->post("/auth/refresh", "{}", second);
+  service->clockOffsetMs = 0;
+  ASSERT_EQ(next.status, 200) << next.body.dump();
+  EXPECT_NE(next.body["data"]["refresh_token"], second);
+}
+
+TEST_F(ServiceTest, ARefreshTokenReusedAfterTheIntervalRevokesTheFamily) {
+  const json session = service->signIn();
+  const std::string first = session["refresh_token"];
+  const Reply rotated = service->post("/auth/refresh", "{}", first);
+  ASSERT_EQ(rotated.status, 200) << rotated.body.dump();
+  const std::string second = rotated.body["data"]["refresh_token"];
+
+  service->clockOffsetMs += (service->settings.refreshReuseSeconds + 1) * 1000;
   const Reply reuse = service->post("/auth/refresh", "{}", first);
+  const Reply afterReuse = service->post("/auth/refresh", "{}", second);
+  // Once revoked, the family stays revoked even for a reuse inside a later interval.
+  const Reply reuseAgain = service->post("/auth/refresh", "{}", first);
+  service->clockOffsetMs = 0;
   EXPECT_EQ(reuse.status, 401);
   EXPECT_TRUE(isErrorEnvelope(reuse.body, 401));
-  const Reply afterReuse = service->post("/auth/refresh", "{}", second);
   EXPECT_EQ(afterReuse.status, 401);
+  EXPECT_EQ(reuseAgain.status, 401);
 
   // Other sessions of the same user are untouched, and access tokens are not refresh tokens.
   const json other = service->signIn();
   EXPECT_EQ(service->post("/auth/refresh", "{}", other["access_token"]).status, 401);
   EXPECT_EQ(service->post("/auth/refresh", "{}", other["refresh_token"]).status, 200);
   EXPECT_EQ(service->post("/auth/refresh", "{}", "").status, 401);
+}
+
+TEST(RefreshReuseTest, WithNoReuseIntervalAnyReuseRevokes) {
+  TestService service([](Settings& settings) { settings.refreshReuseSeconds = 0; });
+  const std::string first = service.signIn()["refresh_token"];
+  const Reply rotated = service.post("/auth/refresh", "{}", first);
+  ASSERT_EQ(rotated.status, 200);
+  EXPECT_EQ(service.post("/auth/refresh", "{}", first).status, 401);
+  EXPECT_EQ(service.post("/auth/refresh", "{}", rotated.body["data"]["refresh_token"]).status, 401);
 }
 
 TEST_F(ServiceTest, SingleSignOnIsNotImplemented) {
@@ -310,6 +347,7 @@ TEST_F(ServiceTest, BadInputAnswers400NamingTheFieldOr404) {
     std::string body;
     int status;
     const char* mention;
+    int code = 0;  // the envelope code when it is not the status
   } cases[] = {
       {"GET", "/map/search/by-location?lat=95&lon=0&range=10", "", 400, "'lat'"},
       {"GET", "/map/search/by-location?lat=abc&lon=0&range=10", "", 400, "'lat'"},

@@ -64,7 +64,7 @@ Reply toReply(const httplib::Result& result) {
   return reply;
 }
 
-TestService::TestService() {
+TestService::TestService(const std::function<void(Settings&)>& configure) {
   initCrypto();
   dir_ = freshDir("vireo-service-test");
   settings.port = 0;
@@ -91,6 +91,7 @@ TestService::TestService() {
   secrets.jwtKey = randomToken(32);
   secrets.betaApiKey = kClientKey;
   secrets.demoPassword = kDemoPassword;
+  if (configure) configure(settings);
   start();
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,7 +33,8 @@ class TestService {
   static constexpr const char* kDemoPassword = "correct horse battery";
   static constexpr const char* kClientKey = "2026061--testing";
 
-  TestService();
+  // `configure` may change the settings before the service first starts.
+  explicit TestService(const std::function<void(Settings&)>& configure = {});
   ~TestService();
   TestService(const TestService&) = delete;
   TestService& operator=(const TestService&) = delete;

@@ -114,40 +114,50 @@ test.describe('sign-in against the service', () => {
   });
 });
 
+/** Starts a service of its own (fresh data folder, free port) with extra options; returns its origin. */
+async function startOwnService(extraArgs: string[]): Promise<{ origin: string; stop: () => void }> {
+  const dataDir = mkdtempSync(join(tmpdir(), 'vireo-auth-e2e-'));
+  const service = spawn(
+    resolve(root, serviceBin),
+    ['serve', '--port', '0', '--data-dir', dataDir, '--web-root', process.env.VIREO_E2E_WEB_ROOT ?? 'dist', '--log-requests', '0', ...extraArgs],
+    { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] },
+  );
+  const stop = () => {
+    service.kill('SIGTERM');
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+  const origin = await new Promise<string>((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('the service did not start')), 120_000);
+    service.stdout!.on('data', (chunk: Buffer) => {
+      out += chunk.toString();
+      const match = /listening on (http:\/\/[\d.]+:\d+)\//.exec(out);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match[1]);
+      }
+    });
+    service.once('exit', (code) => reject(new Error(`the service exited (${code})`)));
+  }).catch((error: unknown) => {
+    stop();
+    throw error;
+  });
+  return { origin, stop };
+}
+
 test.describe('a session with 20-second tokens', () => {
   test.skip(!serviceBuilt, `the stand-in service is not built (${serviceBin} is absent)`);
   test.setTimeout(180_000);
 
-  let service: ChildProcess | undefined;
-  let dataDir = '';
   let origin = '';
+  let stop = () => undefined as void;
 
+  // No reuse interval: a refresh token used by someone else first is refused at once.
   test.beforeAll(async () => {
-    dataDir = mkdtempSync(join(tmpdir(), 'vireo-auth-e2e-'));
-    service = spawn(
-      resolve(root, serviceBin),
-      ['serve', '--port', '0', '--data-dir', dataDir, '--web-root', 'dist', '--log-requests', '0', '--access-ttl', '20'],
-      { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] },
-    );
-    origin = await new Promise<string>((resolve, reject) => {
-      let out = '';
-      const timer = setTimeout(() => reject(new Error('the short-lifetime service did not start')), 120_000);
-      service!.stdout!.on('data', (chunk: Buffer) => {
-        out += chunk.toString();
-        const match = /listening on (http:\/\/[\d.]+:\d+)\//.exec(out);
-        if (match) {
-          clearTimeout(timer);
-          resolve(match[1]);
-        }
-      });
-      service!.once('exit', (code) => reject(new Error(`the short-lifetime service exited (${code})`)));
-    });
+    ({ origin, stop } = await startOwnService(['--access-ttl', '20', '--refresh-reuse', '0']));
   });
 
-  test.afterAll(() => {
-    service?.kill('SIGTERM');
-    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
-  });
+  test.afterAll(() => stop());
 
   test('the scheduled refresh keeps requests working, and a rejected refresh signs out', async ({ page, request }) => {
     await openSignIn(page, origin);
@@ -177,5 +187,105 @@ test.describe('a session with 20-second tokens', () => {
     await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 30_000 });
     await expect(page.getByTestId('app-main')).toHaveCount(0);
     expect(await storedSession(page)).toEqual([null, null, null]);
+  });
+});
+
+test.describe('two windows sharing one session', () => {
+  test.skip(!serviceBuilt, `the stand-in service is not built (${serviceBin} is absent)`);
+  test.setTimeout(180_000);
+
+  let origin = '';
+  let stop = () => undefined as void;
+
+  // 70-second tokens: both pages schedule the renewal 60 s before the shared expiry, so
+  // their timers fire at the same moment, every 10 s.
+  test.beforeAll(async () => {
+    ({ origin, stop } = await startOwnService(['--access-ttl', '70']));
+  });
+
+  test.afterAll(() => stop());
+
+  const lockKinds = [
+    { name: 'with Web Locks', withoutWebLocks: false },
+    { name: 'with the storage-event fallback', withoutWebLocks: true },
+  ];
+
+  for (const { name, withoutWebLocks } of lockKinds) {
+    test(`both pages renew at the same moment and stay signed in, one request per rotation (${name})`, async ({ context, request }) => {
+      if (withoutWebLocks) {
+        await context.addInitScript(() => Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined }));
+      }
+      const first = await context.newPage();
+      await openSignIn(first, origin);
+      await signInAsDemo(first);
+      await first.evaluate(() => ((window as unknown as { __views: Views }).__views.loginSeen = false));
+      const second = await context.newPage();
+      await second.addInitScript(WATCH_VIEWS);
+      await second.goto(origin + '/');
+      await expect(second.getByTestId('app-main')).toBeVisible({ timeout: 60_000 });
+      expect(await first.evaluate(() => typeof navigator.locks)).toBe(withoutWebLocks ? 'undefined' : 'object');
+
+      // Both pages scheduled their renewal from the same stored expiry.
+      const refreshes: string[] = [];
+      context.on('request', (r) => {
+        if (r.url().endsWith('/vireo-api/auth/refresh')) refreshes.push(r.headers()['authorization'] ?? '');
+      });
+      const rotations = 3;
+      for (let n = 1; n <= rotations; n += 1) {
+        const before = (await storedSession(first))[1];
+        await expect.poll(async () => (await storedSession(first))[1], { timeout: 30_000 }).not.toBe(before);
+      }
+      test.info().annotations.push({
+        type: `refresh requests per rotation, two pages (${name})`,
+        description: `${refreshes.length} requests for ${new Set(refreshes).size} rotations`,
+      });
+      // Each rotation used its refresh token once: no token was sent twice.
+      expect(new Set(refreshes).size).toBe(refreshes.length);
+      expect(refreshes.length).toBeLessThanOrEqual(rotations + 1);
+
+      const [current] = await storedSession(first);
+      for (const page of [first, second]) {
+        await expect(page.getByTestId('app-main')).toBeVisible();
+        expect((await views(page)).loginSeen).toBe(false);
+        expect(await page.evaluate(() => localStorage.getItem('tarsel.auth.accessToken'))).toBe(current);
+      }
+      expect((await authorisedGet(request, `${origin}/vireo-api/user/history`, current!)).status()).toBe(200);
+    });
+  }
+});
+
+test.describe('creating an account', () => {
+  test.skip(!serviceBuilt, `the stand-in service is not built (${serviceBin} is absent)`);
+
+  test('"Create account" opens the registration page; the new account signs in', async ({ page, baseURL }) => {
+    await openSignIn(page);
+    const popupOpened = page.waitForEvent('popup');
+    await page.getByRole('button', { name: 'Create account' }).click();
+    const form = await popupOpened;
+    await form.waitForLoadState();
+    expect(form.url()).toBe(`${baseURL}/register?windowMode=autoclose`);
+    await expect(form.getByRole('heading', { name: 'Create a Vireo account' })).toBeVisible();
+    await form.screenshot({ path: test.info().outputPath('registration-form.png') });
+
+    const username = `pilot.${Date.now().toString(36)}`;
+    const password = 'a long enough password';
+    await form.getByLabel('Username').fill(username);
+    await form.getByLabel('Password', { exact: true }).fill(password);
+    await form.getByLabel('Repeat the password').fill(password + '!');
+    await form.getByRole('button', { name: 'Create account' }).click();
+    await expect(form.getByRole('alert')).toHaveText('The two passwords do not match.');
+    await expect(form.getByLabel('Username')).toHaveValue(username);
+
+    await form.getByLabel('Password', { exact: true }).fill(password);
+    await form.getByLabel('Repeat the password').fill(password);
+    await form.getByRole('button', { name: 'Create account' }).click();
+    await expect(form.getByRole('heading', { name: 'Account created' })).toBeVisible();
+    await expect(form.getByRole('status')).toContainText(`The account “${username}” is ready`);
+    await form.screenshot({ path: test.info().outputPath('registration-done.png') });
+    await form.close();
+
+    await submitSignIn(page, username, password);
+    await expect(page.getByTestId('app-main')).toBeVisible({ timeout: 15_000 });
+    expect((await storedSession(page))[0]).toMatch(/^[\w-]+\.[\w-]+\.[\w-]+$/);
   });
 });

@@ -22,6 +22,8 @@ const SERVING_SERVICE =
     : LOCAL_SERVICE;
 
 export const serviceAddresses = {
+  /** The service's own pages (registration) are served at its root. */
+  serviceRoot: setting('VITE_SERVICE_ROOT', SERVING_SERVICE),
   /** Backend API base for production builds. */
   backendBase: setting('VITE_BACKEND_BASE', `${SERVING_SERVICE}/vireo-api`),
   /** Backend API base for local development (`vite` dev server). */

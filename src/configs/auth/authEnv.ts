@@ -1,3 +1,5 @@
+import { serviceAddresses } from '../app/serviceAddresses';
+
 /**
  * Sign-in build settings. The single-sign-on variant stays off unless a
  * build sets VITE_AUTH_SSO=true. Site addresses are deployment settings.
@@ -9,12 +11,13 @@ function text(name: string, fallback: string): string {
   return typeof value === 'string' && value.trim() ? value.trim().replace(/\/+$/, '') : fallback;
 }
 
-const LOCAL_SERVICE = 'http://127.0.0.1:6590';
+/** Without a configured site, registration is the page of the service this build talks to. */
+const SERVICE_ROOT = serviceAddresses.serviceRoot;
 
 export const authEnv = {
   ssoEnabled: env.VITE_AUTH_SSO === 'true' || env.VITE_AUTH_SSO === true,
   /** The club's pilot site (registration page). */
-  pilotSiteBase: text('VITE_PILOT_SITE_BASE', LOCAL_SERVICE),
+  pilotSiteBase: text('VITE_PILOT_SITE_BASE', SERVICE_ROOT),
   /** The club's identity site, used for registration in single-sign-on builds. */
-  identitySiteBase: text('VITE_IDENTITY_SITE_BASE', LOCAL_SERVICE),
+  identitySiteBase: text('VITE_IDENTITY_SITE_BASE', SERVICE_ROOT),
 } as const;

@@ -2,12 +2,15 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/re
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../../../i18n';
 import { tokenManager, TOKEN_STORAGE_KEYS } from '../../../services/api/auth/tokenManager';
-import { backendClient } from '../../../services/api/core/http';
+import { backendClient, refreshClient, setSessionExpiredHandler } from '../../../services/api/core/http';
 import { createFakeTransport, envelope, fakeJwt, type FakeReply, type SentRequest } from '../../../services/api/testing/fakeTransport';
 import { useAppInitStore } from '../../../store/appInitStore';
 import { useUserStore } from '../../../store/userStore';
 import { setCryptoModuleLoader } from '../../../utils/crypto/wasmCrypto';
 import { LoginView } from './LoginView';
+
+const CLOCK_SKEW_TEXT =
+  "The sign-in request was refused because this device's clock is wrong. Set the date and time correctly and try again.";
 
 let reply: FakeReply;
 let sent: SentRequest[];
@@ -20,6 +23,7 @@ beforeEach(async () => {
   const transport = createFakeTransport(() => reply);
   sent = transport.sent;
   backendClient.defaults.adapter = transport.adapter;
+  refreshClient.defaults.adapter = transport.adapter;
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 
@@ -57,6 +61,8 @@ describe('sign-in screen', () => {
   const failures: Array<{ name: string; reply: FakeReply; shown: string }> = [
     { name: 'HTTP 401 wrong credentials', reply: { status: 401, body: envelope(401, 'invalid credentials') }, shown: 'Incorrect username or password' },
     { name: 'envelope code 401 on a 200', reply: { status: 200, body: envelope(401, 'invalid credentials') }, shown: 'Incorrect username or password' },
+    { name: 'HTTP 401 for a wrong device clock', reply: { status: 401, body: envelope(4011, 'The sign-in request has expired; check the device clock') }, shown: CLOCK_SKEW_TEXT },
+    { name: 'envelope code of a wrong device clock on a 200', reply: { status: 200, body: envelope(4011, 'check the device clock') }, shown: CLOCK_SKEW_TEXT },
     { name: 'another code with a message', reply: { status: 200, body: envelope(4031, 'Account suspended') }, shown: 'Account suspended' },
     { name: 'another code without a message', reply: { status: 200, body: envelope(4031, '') }, shown: 'Sign-in failed. Check your username or password.' },
     { name: 'success without a refresh token', reply: { status: 200, body: envelope(0, 'ok', { access_token: 'a.b.c' }) }, shown: 'Unexpected sign-in response. Please try again later.' },
@@ -72,6 +78,21 @@ describe('sign-in screen', () => {
     expect(screen.getByRole('button', { name: 'Sign in' })).toHaveProperty('disabled', false);
     expect(tokenManager.getAccessToken()).toBeNull();
     expect(useAppInitStore.getState().renderMode).toBe('login');
+  });
+
+  it('answers a wrong password as a wrong password even with an old session held: no refresh, no session expiry', async () => {
+    const held = fakeJwt({ exp: Math.floor(Date.now() / 1000) + 3600, sub: 'old' });
+    tokenManager.setTokens(held, 'old-refresh', 3600);
+    const expiredHandler = vi.fn();
+    setSessionExpiredHandler(expiredHandler);
+    reply = { status: 401, body: envelope(401, 'Incorrect username or password') };
+    render(<LoginView />);
+    signIn('pilot01', 'wrong');
+    expect(await screen.findByText('Incorrect username or password')).toBeTruthy();
+    expect(sent.map((request) => request.url)).toEqual(['/auth/login/pre-auth']);
+    expect(expiredHandler).not.toHaveBeenCalled();
+    expect(JSON.stringify(vi.mocked(console.error).mock.calls)).not.toContain('session has expired');
+    setSessionExpiredHandler(null);
   });
 
   it('logs a failed call without the request it carried', async () => {

@@ -3,7 +3,7 @@ import { buildPreAuthLogin, type PreAuthLoginDeps } from '../../../utils/auth/pr
 import { isApiSuccess } from '../../../utils/auth/isApiSuccess';
 import { isApiHttpError } from '../core/ApiHttpError';
 import type { ApiEnvelope } from '../core/apiEnvelope';
-import { authLoginPreAuth, type AuthTokensReply, type LoginReply } from '../services/auth';
+import { authLoginPreAuth, LOGIN_CLOCK_SKEW_CODE, type AuthTokensReply, type LoginReply } from '../services/auth';
 import { tokenManager } from './tokenManager';
 
 /** A failed sign-in: a text key of the `login` area, or a message to show as it is. */
@@ -19,6 +19,7 @@ function tokensFrom(data: AuthTokensReply | null | undefined) {
 /** Takes the tokens of a successful sign-in reply and starts the session. */
 export function adoptSignInReply(envelope: ApiEnvelope<LoginReply | null>): SignInResult {
   if (!isApiSuccess(envelope)) {
+    if (envelope?.code === LOGIN_CLOCK_SKEW_CODE) return { ok: false, messageKey: 'login.clockSkew' };
     if (envelope?.code === 401) return { ok: false, messageKey: 'login.incorrectCredentials' };
     return envelope?.message ? { ok: false, message: envelope.message } : { ok: false, messageKey: 'login.failed' };
   }
@@ -36,6 +37,7 @@ export function signInFailureFromError(error: unknown, logTag: string): SignInFa
   const code = isApiHttpError(error) ? error.code : undefined;
   const message = error instanceof Error ? error.message : '';
   console.error(`${logTag} failed:`, { name: error instanceof Error ? error.name : typeof error, status, code, message });
+  if (code === LOGIN_CLOCK_SKEW_CODE) return { ok: false, messageKey: 'login.clockSkew' };
   if (status === 401 || code === 401) return { ok: false, messageKey: 'login.incorrectCredentials' };
   return message ? { ok: false, message } : { ok: false, messageKey: 'login.networkError' };
 }

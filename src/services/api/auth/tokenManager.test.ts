@@ -3,7 +3,16 @@ import { useUserStore } from '../../../store/userStore';
 import { refreshClient } from '../core/http';
 import { createFakeTransport, envelope, fakeJwt, type FakeReply } from '../testing/fakeTransport';
 import { RefreshSessionInvalidError } from './RefreshSessionInvalidError';
-import { TOKEN_STORAGE_KEYS, TokenManager } from './tokenManager';
+import {
+  createStorageLock,
+  createWebLock,
+  STORAGE_LOCK_LEASE_MS,
+  STORAGE_LOCK_SETTLE_MS,
+  type CrossWindowLock,
+  type LockManagerLike,
+  type StorageLockDeps,
+} from './crossWindowLock';
+import { REFRESH_LOCK_NAME, TOKEN_STORAGE_KEYS, TokenManager } from './tokenManager';
 
 const T0 = Date.UTC(2026, 9, 25, 8, 0, 0);
 const MIN = 60_000;
@@ -26,6 +35,19 @@ const okTokens = (access: string, refresh?: string, expiresIn?: number): FakeRep
 const refreshCalls = () => sent.filter((r) => r.url === '/auth/refresh').length;
 const stored = () => Object.fromEntries(Object.entries(TOKEN_STORAGE_KEYS).map(([name, key]) => [name, localStorage.getItem(key)]));
 
+/** A FIFO lock manager standing in for the browser's Web Locks. */
+function fakeWebLocks(): LockManagerLike {
+  const tails = new Map<string, Promise<unknown>>();
+  return {
+    request<T>(name: string, callback: () => Promise<T>): Promise<T> {
+      const previous = tails.get(name) ?? Promise.resolve();
+      const run = previous.then(callback, callback);
+      tails.set(name, run.catch(() => undefined));
+      return run;
+    },
+  };
+}
+
 beforeEach(() => {
   vi.useFakeTimers({ now: T0 });
   localStorage.clear();
@@ -37,7 +59,8 @@ beforeEach(() => {
   });
   sent = transport.sent;
   refreshClient.defaults.adapter = transport.adapter;
-  manager = new TokenManager();
+  // A browser with Web Locks; the storage-lock fallback has tests of its own below.
+  manager = new TokenManager({ refreshLock: createWebLock(REFRESH_LOCK_NAME, fakeWebLocks()) });
 });
 
 afterEach(() => {
@@ -363,5 +386,180 @@ describe('storage between windows and the bootstrap', () => {
     expect(memoryOnly.hasValidSession()).toBe(true);
     expect(write).not.toHaveBeenCalled();
     memoryOnly.dispose();
+  });
+});
+
+describe('two windows sharing one session', () => {
+  /** Local storage as two windows see it: each change is announced to the others, as the storage event does. */
+  function sharedStorageBus(): StorageLockDeps {
+    const listeners = new Set<(key: string | null) => void>();
+    const announce = (key: string) => listeners.forEach((listener) => listener(key));
+    return {
+      read: (key) => localStorage.getItem(key),
+      write: (key, value) => {
+        localStorage.setItem(key, value);
+        announce(key);
+      },
+      remove: (key) => {
+        localStorage.removeItem(key);
+        announce(key);
+      },
+      subscribe: (listener) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+    };
+  }
+
+  const locks: Array<{ name: string; lockPerWindow: () => () => CrossWindowLock }> = [
+    {
+      name: 'Web Locks',
+      lockPerWindow: () => {
+        const shared = fakeWebLocks();
+        return () => createWebLock(REFRESH_LOCK_NAME, shared);
+      },
+    },
+    {
+      name: 'the storage-event fallback',
+      lockPerWindow: () => {
+        const bus = sharedStorageBus();
+        return () => createStorageLock(REFRESH_LOCK_NAME, bus);
+      },
+    },
+  ];
+
+  let windows: TokenManager[] = [];
+  afterEach(() => windows.forEach((w) => w.dispose()));
+
+  function openWindows(lockFor: () => CrossWindowLock): [TokenManager, TokenManager] {
+    windows = [new TokenManager({ refreshLock: lockFor() }), new TokenManager({ refreshLock: lockFor() })];
+    return windows as [TokenManager, TokenManager];
+  }
+
+  it.each(locks)('renews once when both schedule the refresh for the same moment ($name)', async ({ lockPerWindow }) => {
+    const [first, second] = openWindows(lockPerWindow());
+    first.setTokens(fakeJwt({ exp: expAt(T0 + 30 * MIN), n: 1 }), 'r1');
+    first.init();
+    second.init();
+    expect(second.getAccessToken()).toBe(first.getAccessToken());
+    const next = fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 });
+    replyWith(okTokens(next, 'r2', 3600));
+
+    // The renewal moment, and time for each window's claim on the storage lock to settle.
+    await vi.advanceTimersByTimeAsync(29 * MIN + 2 * STORAGE_LOCK_SETTLE_MS);
+    expect(refreshCalls()).toBe(1);
+    expect(sent[0].headers.get('Authorization')).toBe('Bearer r1');
+    expect([first.getAccessToken(), second.getAccessToken()]).toEqual([next, next]);
+    expect([first.refreshToken, second.refreshToken]).toEqual(['r2', 'r2']);
+    expect(localStorage.getItem(TOKEN_STORAGE_KEYS.refreshToken)).toBe('r2');
+    expect(localStorage.getItem(REFRESH_LOCK_NAME)).toBeNull();
+  });
+
+  it.each(locks)('a 401 in one window while the other renews waits and takes the new token ($name)', async ({ lockPerWindow }) => {
+    const [first, second] = openWindows(lockPerWindow());
+    first.setTokens(fakeJwt({ exp: expAt(T0 + 30 * MIN), n: 1 }), 'r1');
+    second.init();
+    const next = fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 });
+    let answer: (reply: FakeReply) => void = () => undefined;
+    const transport = createFakeTransport(
+      () => new Promise<FakeReply>((resolve) => (answer = resolve)),
+    );
+    refreshClient.defaults.adapter = transport.adapter;
+
+    const renewing = first.refreshAccessToken();
+    const waiting = second.refreshAccessToken();
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
+    expect(transport.sent).toHaveLength(1);
+    answer(okTokens(next, 'r2', 3600));
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
+    expect(await Promise.all([renewing, waiting])).toEqual([next, next]);
+    expect(transport.sent).toHaveLength(1);
+  });
+
+  it('re-reads storage before renewing: a session another window already renewed is taken as it is', async () => {
+    manager.setTokens(fakeJwt({ exp: expAt(T0 + 30 * MIN), n: 1 }), 'r1');
+    const newer = fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 });
+    localStorage.setItem(TOKEN_STORAGE_KEYS.accessToken, newer);
+    localStorage.setItem(TOKEN_STORAGE_KEYS.refreshToken, 'r2');
+    localStorage.setItem(TOKEN_STORAGE_KEYS.expiresAt, String(T0 + 90 * MIN));
+    await expect(manager.refreshAccessToken()).resolves.toBe(newer);
+    expect(refreshCalls()).toBe(0);
+    expect(manager.refreshToken).toBe('r2');
+  });
+
+  it('renews with the stored refresh token when the stored session is as old as its own', async () => {
+    manager.setTokens(fakeJwt({ exp: expAt(T0 + 30 * MIN), n: 1 }), 'r1');
+    replyWith(okTokens(fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 }), 'r2', 3600));
+    await manager.refreshAccessToken();
+    expect(refreshCalls()).toBe(1);
+    expect(sent[0].headers.get('Authorization')).toBe('Bearer r1');
+  });
+
+  it('the storage lock of a window that closed while holding it is taken over when its lease ends', async () => {
+    const bus = sharedStorageBus();
+    const [first] = openWindows(() => createStorageLock(REFRESH_LOCK_NAME, bus));
+    first.setTokens(fakeJwt({ exp: expAt(T0 + 30 * MIN), n: 1 }), 'r1');
+    localStorage.setItem(REFRESH_LOCK_NAME, JSON.stringify({ owner: 'closed window', until: T0 + STORAGE_LOCK_LEASE_MS }));
+    const next = fakeJwt({ exp: expAt(T0 + 90 * MIN), n: 2 });
+    replyWith(okTokens(next, 'r2', 3600));
+    const renewing = first.refreshAccessToken();
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_LEASE_MS - 1);
+    expect(refreshCalls()).toBe(0);
+    await vi.advanceTimersByTimeAsync(1 + STORAGE_LOCK_SETTLE_MS);
+    await expect(renewing).resolves.toBe(next);
+    expect(refreshCalls()).toBe(1);
+  });
+
+  it('the storage lock runs the task when storage cannot hold it, rather than waiting forever', async () => {
+    const lock = createStorageLock(REFRESH_LOCK_NAME, {
+      read: () => null,
+      write: () => undefined,
+      remove: () => undefined,
+      subscribe: () => () => undefined,
+    });
+    const running = lock(async () => 'ran');
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS);
+    await expect(running).resolves.toBe('ran');
+  });
+
+  it('a Web Lock hands out the result at once and is kept until the storage writes settled', async () => {
+    const shared = fakeWebLocks();
+    const [first, second] = [createWebLock('lock', shared), createWebLock('lock', shared)];
+    const order: string[] = [];
+    const done = first(async () => 'first result').then((result) => order.push(result));
+    const next = second(async () => order.push('second task'));
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_SETTLE_MS - 1);
+    expect(order).toEqual(['first result']);
+    await vi.advanceTimersByTimeAsync(1);
+    await Promise.all([done, next]);
+    expect(order).toEqual(['first result', 'second task']);
+  });
+
+  it('of two windows claiming the storage lock at once, only the later writer goes ahead', async () => {
+    // Storage that shows each window a write only after it has settled, as browsers do across windows.
+    const settled = new Map<string, string>();
+    const bus = sharedStorageBus();
+    const delayed: StorageLockDeps = {
+      ...bus,
+      read: (key) => settled.get(key) ?? null,
+      write: (key, value) => {
+        setTimeout(() => settled.set(key, value), 5);
+        bus.write(key, value);
+      },
+      remove: (key) => {
+        settled.delete(key);
+        bus.remove(key);
+      },
+    };
+    const order: string[] = [];
+    const task = (name: string) => async () => {
+      order.push(`${name} in`);
+      await Promise.resolve();
+      order.push(`${name} out`);
+    };
+    const both = Promise.all([createStorageLock('lock', delayed)(task('a')), createStorageLock('lock', delayed)(task('b'))]);
+    await vi.advanceTimersByTimeAsync(STORAGE_LOCK_LEASE_MS + 2 * STORAGE_LOCK_SETTLE_MS);
+    await both;
+    expect(order).toEqual(['b in', 'b out', 'a in', 'a out']);
   });
 });

@@ -7,6 +7,7 @@ import { isStorageUsable, readStorage, removeStorage, writeStorage } from '../..
 import type { ApiEnvelope } from '../core/apiEnvelope';
 import { setAccessTokenGetter, setTokenRefresher } from '../core/http';
 import { authRefresh, type AuthTokensReply } from '../services/auth';
+import { createCrossWindowLock, type CrossWindowLock } from './crossWindowLock';
 import { RefreshSessionInvalidError } from './RefreshSessionInvalidError';
 
 export const TOKEN_STORAGE_KEYS = {
@@ -14,6 +15,9 @@ export const TOKEN_STORAGE_KEYS = {
   refreshToken: 'tarsel.auth.refreshToken',
   expiresAt: 'tarsel.auth.expiresAt',
 } as const;
+
+/** Name of the lock that lets one window at a time renew the shared session. */
+export const REFRESH_LOCK_NAME = 'tarsel.auth.refreshLock';
 
 export const REFRESH_MARGIN_MS = 60_000;
 export const REFRESH_BACKOFF_MS = [500, 1000, 2000] as const;
@@ -37,6 +41,8 @@ export interface TokenManagerDeps {
   clearUserId: () => void;
   /** Hooks the holder into the backend client (token getter and refresher). */
   attachToClient: (holder: TokenManager) => void;
+  /** Held across windows for the whole renewal, so windows sharing the session never renew it twice. */
+  refreshLock: CrossWindowLock;
 }
 
 const defaultDeps: TokenManagerDeps = {
@@ -48,6 +54,7 @@ const defaultDeps: TokenManagerDeps = {
     setAccessTokenGetter(() => holder.getAccessToken());
     setTokenRefresher(() => holder.refreshAccessToken());
   },
+  refreshLock: createCrossWindowLock(REFRESH_LOCK_NAME),
 };
 
 function parseStoredExpiry(text: string | null): number | null {
@@ -228,8 +235,7 @@ export class TokenManager {
 
   /** Renews a token that is about to expire; ends a session that cannot be renewed. */
   async bootstrapFromAccessToken(notifyOnEnd: boolean): Promise<void> {
-    const expiry = this.effectiveExpiry();
-    if (!this.accessToken || expiry === null || Date.now() + REFRESH_MARGIN_MS < expiry) return;
+    if (!this.accessToken || !this.expiresWithinMargin()) return;
     if (!this.refreshToken) {
       this.endSession(notifyOnEnd);
       return;
@@ -271,9 +277,25 @@ export class TokenManager {
   }
 
   private async runRefreshWithBackoff(): Promise<string | null> {
-    if (!this.refreshToken) this.hydrateFromStorage();
-    if (!this.refreshToken) throw new RefreshSessionInvalidError('no refresh token');
     const epoch = this.sessionEpoch.current();
+    const tokenToReplace = this.accessToken;
+    return this.deps.refreshLock(async () => {
+      if (!this.sessionEpoch.isCurrent(epoch)) return null;
+      // Another window may have renewed the shared session while this one
+      // waited for the lock: its tokens are in storage, and the refresh
+      // token this window holds has already been used.
+      this.hydrateFromStorage();
+      if (!this.sessionEpoch.isCurrent(epoch)) return null;
+      if (this.accessToken && this.accessToken !== tokenToReplace && !this.expiresWithinMargin()) {
+        this.applyRefreshStrategy();
+        return this.accessToken;
+      }
+      if (!this.refreshToken) throw new RefreshSessionInvalidError('no refresh token');
+      return this.refreshWithBackoff(epoch);
+    });
+  }
+
+  private async refreshWithBackoff(epoch: number): Promise<string | null> {
     for (let attempt = 1; ; attempt += 1) {
       try {
         return await this.attemptRefresh(epoch);
@@ -287,6 +309,11 @@ export class TokenManager {
         if (!this.sessionEpoch.isCurrent(epoch)) return null;
       }
     }
+  }
+
+  private expiresWithinMargin(): boolean {
+    const expiry = this.effectiveExpiry();
+    return expiry !== null && Date.now() + REFRESH_MARGIN_MS >= expiry;
   }
 
   private async attemptRefresh(epoch: number): Promise<string | null> {

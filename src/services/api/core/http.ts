@@ -18,12 +18,18 @@ const ONLINE_TRAFFIC_TIMEOUT_MS = 15_000;
 /** Marks the one retry a request gets after its 401 led to a token refresh. */
 interface RetryableConfig extends InternalAxiosRequestConfig {
   __retry401?: boolean;
+  __withoutSession?: boolean;
 }
 
 export interface RequestOptions {
   signal?: AbortSignal;
   /** Overrides the 30 s time-out (assisted briefings use 60 s). */
   timeout?: number;
+  /**
+   * The call does not act on the session (sign-in): a 401 is its own answer,
+   * mapped like any other failure, never a refresh or a session expiry.
+   */
+  withoutSession?: boolean;
 }
 
 type AccessTokenGetter = () => string | null;
@@ -129,7 +135,8 @@ function mapFailure(error: unknown): Promise<unknown> {
   }
   const response = error.response;
   if (response) {
-    if (response.status === 401) return handleUnauthorized(error);
+    const withoutSession = (error.config as RetryableConfig | undefined)?.__withoutSession === true;
+    if (response.status === 401 && !withoutSession) return handleUnauthorized(error);
     const { message, code } = describeHttpFailure(response.status, response.data, error.config?.url ?? '', t);
     return Promise.reject(new ApiHttpError(message, { status: response.status, code, details: response.data }));
   }
@@ -142,9 +149,10 @@ function mapFailure(error: unknown): Promise<unknown> {
 backendClient.interceptors.response.use(undefined, mapFailure);
 
 function withOptions(options: RequestOptions | undefined): AxiosRequestConfig {
-  const config: AxiosRequestConfig = {};
+  const config: AxiosRequestConfig & { __withoutSession?: boolean } = {};
   if (options?.signal) config.signal = options.signal;
   if (options?.timeout !== undefined) config.timeout = options.timeout;
+  if (options?.withoutSession) config.__withoutSession = true;
   return config;
 }
 

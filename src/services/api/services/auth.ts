@@ -29,8 +29,11 @@ export interface OidcStartReply {
   authorization_url?: string;
 }
 
+/** Envelope code of a sign-in refused because the device clock is too far from the service's. */
+export const LOGIN_CLOCK_SKEW_CODE = 4011;
+
 export function authLoginPreAuth(request: PreAuthLoginRequest): Promise<ApiEnvelope<LoginReply | null>> {
-  return apiPost<LoginReply | null>('/auth/login/pre-auth', request);
+  return apiPost<LoginReply | null>('/auth/login/pre-auth', request, { withoutSession: true });
 }
 
 /**
@@ -47,9 +50,9 @@ export async function authRefresh(refreshToken: string): Promise<ApiEnvelope<Aut
 }
 
 export function authOidcStart(): Promise<ApiEnvelope<OidcStartReply | null>> {
-  return apiPost<OidcStartReply | null>('/auth/oidc/start', {});
+  return apiPost<OidcStartReply | null>('/auth/oidc/start', {}, { withoutSession: true });
 }
 
 export function authOidcCallback(code: string, state: string): Promise<ApiEnvelope<AuthTokensReply | null>> {
-  return apiPost<AuthTokensReply | null>('/auth/oidc/callback', { code, state });
+  return apiPost<AuthTokensReply | null>('/auth/oidc/callback', { code, state }, { withoutSession: true });
 }
