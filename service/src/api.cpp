@@ -123,7 +123,9 @@ std::int64_t nowSecondsOf(std::int64_t ms) { return ms / 1000; }
 }  // namespace
 
 Api::Api(const Settings& settings, Secrets secrets, Clock clock)
-    : settings_(settings), secrets_(std::move(secrets)), clock_(std::move(clock)), pool_(settings.databaseFile()) {
+    : settings_(settings), secrets_(std::move(secrets)), clock_(std::move(clock)), pool_(settings.databaseFile()),
+      throttle_({settings.loginAccountFailures, settings.loginAddressFailures, settings.loginBackoffMs,
+                 settings.loginBackoffMaxMs}) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -163,6 +165,8 @@ ApiReply Api::guard(const std::function<ApiReply()>& handler) {
   try {
     return handler();
   } catch (const ApiError& e) {
+    if (e.retryAfterSeconds() > 0)
+      return {e.status(), envelope(e.status(), e.what(), {{"retry_after", e.retryAfterSeconds()}}), {}, e.retryAfterSeconds()};
     return {e.status(), envelope(e.status(), e.what(), nullptr)};
   } catch (const std::exception& e) {
     logEvent(LogLevel::Error, "request failed", {{"error", e.what()}});
@@ -201,7 +205,7 @@ json Api::tokenReply(Database& db, std::int64_t userId, const std::string& usern
               {"user", {{"id", userId}, {"username", username}}}};
 }
 
-ApiReply Api::loginPreAuth(std::string_view body) {
+ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress) {
   const json request = parseObject(body);
   const std::string username = trim(requireString(request, "username", 128));
   if (username.empty()) badField("username", "must not be empty");
@@ -212,6 +216,11 @@ ApiReply Api::loginPreAuth(std::string_view body) {
   const std::string certificate = requireString(request, "certificate", 16384);
   const std::string sign = requireString(request, "sign", 64);
   if (sign.size() != 64) badField("sign", "must be 64 hexadecimal digits");
+  if (const std::int64_t waitMs = throttle_.waitMs(username, clientAddress, nowMs()); waitMs > 0) {
+    const auto seconds = static_cast<int>((waitMs + 999) / 1000);
+    logEvent(LogLevel::Info, "sign-in refused", {{"reason", "throttled"}});
+    throw ApiError(429, "Too many attempts, try again in " + std::to_string(seconds) + " s", seconds);
+  }
 
   const auto& privateKey = secrets_.payloadPrivateKey;
   const auto keyPlain = crypto::decryptData(privateKey, key);
@@ -254,7 +263,10 @@ ApiReply Api::loginPreAuth(std::string_view body) {
     logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
     throw ApiError(401, "The sign-in request has expired; check the device clock and try again");
   }
-  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) throw rejected("signature mismatch");
+  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) {
+    throttle_.recordFailure(username, clientAddress, now);
+    throw rejected("signature mismatch");
+  }
 
   auto db = pool_.acquire();
   {
@@ -282,7 +294,11 @@ ApiReply Api::loginPreAuth(std::string_view body) {
     passwordOk = verifyPassword(hash, password);
     hashSlots_.release();
   }
-  if (!found || !passwordOk) throw rejected("wrong credentials");
+  if (!found || !passwordOk) {
+    throttle_.recordFailure(username, clientAddress, now);
+    throw rejected("wrong credentials");
+  }
+  throttle_.recordSuccess(username);
 
   Transaction tx(*db);
   json data = tokenReply(*db, userId, storedName, randomToken(16));

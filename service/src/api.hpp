@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "db.hpp"
+#include "login_throttle.hpp"
 #include "search_index.hpp"
 #include "settings.hpp"
 
@@ -24,6 +25,7 @@ struct ApiReply {
   int status = 200;
   nlohmann::json body;  // always an envelope {code, message, data}
   std::string text{};   // when set, the envelope already serialised (and `body` is unused)
+  int retryAfterSeconds = 0;  // when set, sent as Retry-After
 };
 
 // Whether a reply carries its body as JSON, or as the text to send.
@@ -32,11 +34,14 @@ enum class BodyForm { Json, Text };
 // A failure that becomes an HTTP error status with an envelope.
 class ApiError : public std::runtime_error {
  public:
-  ApiError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
+  ApiError(int status, const std::string& message, int retryAfterSeconds = 0)
+      : std::runtime_error(message), status_(status), retryAfterSeconds_(retryAfterSeconds) {}
   int status() const { return status_; }
+  int retryAfterSeconds() const { return retryAfterSeconds_; }
 
  private:
   int status_;
+  int retryAfterSeconds_;
 };
 
 using Query = std::multimap<std::string, std::string>;
@@ -59,7 +64,8 @@ class Api {
   // The user id carried by a valid "Bearer <access token>" header; throws 401.
   std::int64_t authenticate(std::string_view authorization) const;
 
-  ApiReply loginPreAuth(std::string_view body);
+  // `clientAddress` is the peer's address, for throttling repeated failures.
+  ApiReply loginPreAuth(std::string_view body, std::string_view clientAddress = {});
   ApiReply refresh(std::string_view authorization);
   ApiReply singleSignOnUnavailable() const;
 
@@ -95,6 +101,7 @@ class Api {
   DatabasePool pool_;
   std::string decoyHash_;  // verified against when the user is unknown, to keep timing even
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification
+  LoginThrottle throttle_;
   std::mutex indexMutex_;  // guards the four below
   std::shared_ptr<const SearchIndex> index_;
   std::string indexStamp_;
