@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "auth.hpp"
 #include "log.hpp"
@@ -48,12 +46,6 @@ bool isApiPath(const std::string& path) {
          (path.size() == kApiPrefix.size() || path[kApiPrefix.size()] == '/');
 }
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 }  // namespace
 
@@ -200,7 +192,7 @@ void HttpServer::installRoutes() {
     if (name.find_first_not_of('.') == std::string::npos || !std::filesystem::is_regular_file(file, ec))
       return sendError(res, 404, "Not found");
     res.set_header("Cache-Control", "no-cache");
-    res.set_content(readFile(file), contentTypeFor(name));
+    res.set_file_content(file, contentTypeFor(name));
   });
 
   // Unknown backend paths, then the built interface.

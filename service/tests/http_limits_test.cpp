@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
 #include <latch>
 #include <string>
@@ -217,6 +218,23 @@ TEST_F(HttpLimits, KeepAliveEndsAfterTheAllowedNumberOfRequests) {
   for (auto at = text.find("HTTP/1.1 200"); at != std::string::npos; at = text.find("HTTP/1.1 200", at + 1)) ++replies;
   EXPECT_EQ(replies, 2u) << text;
   EXPECT_NE(text.find("Connection: close"), std::string::npos) << text;
+}
+
+TEST_F(HttpLimits, UpdateFilesAreSentWholeFromDisk) {
+  std::string installer(3 << 20, '\0');
+  for (std::size_t i = 0; i < installer.size(); ++i) installer[i] = static_cast<char>((i * 131) >> 7);
+  std::ofstream(service->settings.updateDir / "vireo-1.7.3.run", std::ios::binary) << installer;
+  httplib::Client client("127.0.0.1", service->port);
+  const auto got = client.Get("/efb/vireo-update/vireo-1.7.3.run");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->get_header_value("Cache-Control"), "no-cache");
+  EXPECT_TRUE(got->body == installer) << got->body.size() << " bytes";
+  const auto head = client.Head("/efb/vireo-update/vireo-1.7.3.run");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(installer.size()));
+  EXPECT_TRUE(head->body.empty());
 }
 
 TEST(HttpConnectionCap, ConnectionsPastTheCapAreRefusedWithRetryAfter) {

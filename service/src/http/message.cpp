@@ -43,13 +43,23 @@ void Response::set_header(std::string_view name, std::string_view value) {
 void Response::set_content(std::string content, std::string_view contentType) {
   body = std::move(content);
   sharedBody.reset();
+  file.clear();
   headers.erase("Content-Type");
   set_header("Content-Type", contentType);
 }
 
 void Response::set_shared_content(std::shared_ptr<const std::string> content, std::string_view contentType) {
   body.clear();
+  file.clear();
   sharedBody = std::move(content);
+  headers.erase("Content-Type");
+  set_header("Content-Type", contentType);
+}
+
+void Response::set_file_content(std::filesystem::path path, std::string_view contentType) {
+  body.clear();
+  sharedBody.reset();
+  file = std::move(path);
   headers.erase("Content-Type");
   set_header("Content-Type", contentType);
 }

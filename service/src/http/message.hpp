@@ -3,6 +3,7 @@
 // without edits.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -40,12 +41,15 @@ struct Response {
   std::string body;
   // A body shared with a cache, sent as it is; takes the place of `body`.
   std::shared_ptr<const std::string> sharedBody;
+  // A file sent from disk as it is read (whole, ranges aside); takes the place of `body`.
+  std::filesystem::path file;
 
   bool has_header(std::string_view name) const;
   std::string get_header_value(std::string_view name) const;
   void set_header(std::string_view name, std::string_view value);
   void set_content(std::string content, std::string_view contentType);
   void set_shared_content(std::shared_ptr<const std::string> content, std::string_view contentType);
+  void set_file_content(std::filesystem::path path, std::string_view contentType);
   std::string_view content() const { return sharedBody ? std::string_view(*sharedBody) : std::string_view(body); }
 };
 

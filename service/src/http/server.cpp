@@ -109,6 +109,7 @@ void failed(Response& res) {
   res.status = 500;
   res.body.clear();
   res.sharedBody.reset();
+  res.file.clear();
   res.headers.erase("Content-Type");
 }
 
@@ -127,7 +128,7 @@ std::string_view finish(const ServerHooks& hooks, const Request& req, Response& 
   if (res.status == -1) res.status = 404;
   fillError(hooks, res);
   std::string_view content = res.content();
-  if ((req.method == "GET" || req.method == "HEAD") && res.status == 200 && req.has_header("Range")) {
+  if (res.file.empty() && (req.method == "GET" || req.method == "HEAD") && res.status == 200 && req.has_header("Range")) {
     const RangeChoice choice = chooseRange(req.get_header_value("Range"), content.size());
     if (const auto* range = std::get_if<ByteRange>(&choice)) {
       res.status = 206;
@@ -261,6 +262,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write(const Response& res, std::string_view content, bool keep, bool head) {
+    keepAfterWrite_ = keep;
+    if (!res.file.empty()) return writeFile(res, keep, head);
     out_.emplace(static_cast<bhttp::status>(res.status), version_ ? version_ : 11);
     for (const auto& [name, value] : res.headers) out_->insert(name, value);
     out_->keep_alive(keep);
@@ -271,18 +274,46 @@ class Session : public std::enable_shared_from_this<Session> {
       out_->body() = std::span<const char>(content.data(), content.size());
       out_->prepare_payload();
     }
-    keepAfterWrite_ = keep;
     stream_.expires_after(limits().writeTimeout);
     bhttp::async_write(stream_, *out_, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
     out_.reset();
+    fileOut_.reset();
     if (ec) return close();
     if (!keepAfterWrite_) return close();
     request_ = Request{};
     response_ = Response{};
     readHeader();
+  }
+
+  void writeFile(const Response& res, bool keep, bool head) {
+    beast::error_code ec;
+    bhttp::file_body::value_type file;
+    file.open(res.file.c_str(), beast::file_mode::scan, ec);
+    if (ec) {
+      response_ = Response{};
+      response_.status = 404;
+      fillError(state_.hooks, response_);
+      return write(response_, response_.content(), keep, head);
+    }
+    const auto size = file.size();
+    stream_.expires_after(limits().writeTimeout);
+    if (head) {
+      out_.emplace(static_cast<bhttp::status>(res.status), version_ ? version_ : 11);
+      for (const auto& [name, value] : res.headers) out_->insert(name, value);
+      out_->keep_alive(keep);
+      out_->content_length(size);
+      bhttp::async_write(stream_, *out_, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
+      return;
+    }
+    fileOut_.emplace(static_cast<bhttp::status>(res.status), version_ ? version_ : 11);
+    for (const auto& [name, value] : res.headers) fileOut_->insert(name, value);
+    fileOut_->keep_alive(keep);
+    fileOut_->body() = std::move(file);
+    fileOut_->prepare_payload();
+    bhttp::async_write(stream_, *fileOut_, beast::bind_front_handler(&Session::onWrite, shared_from_this()));
   }
 
   // Answers without routing (the request is unread or too big) and ends the connection.
@@ -320,6 +351,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::optional<bhttp::response<bhttp::empty_body>> continueReply_;
   std::optional<bhttp::response<bhttp::span_body<const char>>> out_;
+  std::optional<bhttp::response<bhttp::file_body>> fileOut_;
   Request request_;
   Response response_;
   unsigned version_ = 11;
