@@ -16,7 +16,7 @@ scripts/dev-keys.sh >/dev/null
 port=${VIREO_BENCH_PORT:-6598}
 pid=
 own=
-cleanup() { [[ -n $pid ]] && kill "$pid" 2>/dev/null; [[ -n $own ]] && rm -rf "$own"; true; }
+cleanup() { [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; [[ -n $own ]] && rm -rf "$own"; true; }
 trap cleanup EXIT
 if [[ -z $data ]]; then
   data=$(mktemp -d "${TMPDIR:-/tmp}/vireo-http-bench-XXXXXX")
