@@ -459,7 +459,10 @@ Response Server::exchange(std::string_view bytes) const {
     }
     if (used == 0) break;
   }
-  if (!ec && !parser.is_done()) parser.put_eof(ec);
+  if (!ec && !parser.is_done()) {
+    if (parser.got_some()) parser.put_eof(ec);
+    else ec = bhttp::error::partial_message;
+  }
   if (const int status = ec ? refusalFor(ec) : 0; status || ec || !parser.is_done()) {
     res.status = status ? status : 400;
     fillError(s.hooks, res, refusalMessage(res.status, ec));
