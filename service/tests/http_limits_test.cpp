@@ -347,7 +347,8 @@ class SignInThrottling : public ::testing::Test {
     service.stop();
     service.settings.loginAccountFailures = 2;
     service.settings.loginAddressFailures = 5;
-    service.settings.loginBackoffMs = 2'000;
+    // Long against the real time a sign-in takes, so the waits below are not used up meanwhile.
+    service.settings.loginBackoffMs = 60'000;
     service.start();
   }
   Reply attempt(const std::string& user, const std::string& password) {
@@ -367,19 +368,22 @@ TEST_F(SignInThrottling, FailuresBackOffExponentiallyAndASuccessResetsTheAccount
   // Even the right password waits now, and is not checked.
   const Reply throttled = attempt("pilot", "right password");
   ASSERT_EQ(throttled.status, 429) << throttled.body.dump();
-  EXPECT_EQ(throttled.body.value("message", ""), "Too many attempts, try again in 2 s");
-  EXPECT_EQ(throttled.body["data"]["retry_after"], 2);
+  const int wait = throttled.body["data"].value("retry_after", 0);
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 60);
+  EXPECT_EQ(throttled.body.value("message", ""), "Too many attempts, try again in " + std::to_string(wait) + " s");
   ASSERT_TRUE(throttled.headers.count("Retry-After"));
-  EXPECT_EQ(throttled.headers.find("Retry-After")->second, "2");
+  EXPECT_EQ(throttled.headers.find("Retry-After")->second, std::to_string(wait));
 
   // Each further failure doubles the wait.
-  advance(2'000);
+  advance(60'000);
   EXPECT_EQ(attempt("pilot", "wrong 3").status, 401);
   const Reply longer = attempt("pilot", "right password");
   EXPECT_EQ(longer.status, 429);
-  EXPECT_EQ(longer.body["data"]["retry_after"], 4);
+  EXPECT_GT(longer.body["data"].value("retry_after", 0), 60);
+  EXPECT_LE(longer.body["data"].value("retry_after", 0), 120);
 
-  advance(4'000);
+  advance(120'000);
   EXPECT_EQ(attempt("pilot", "right password").status, 200);
   // The success cleared the count: one more failure is not throttled.
   EXPECT_EQ(attempt("pilot", "wrong 4").status, 401);
@@ -393,7 +397,7 @@ TEST_F(SignInThrottling, OneAddressGuessingAcrossAccountsIsThrottledUnknownNames
   const Reply throttled = attempt(TestService::kDemoUser, TestService::kDemoPassword);
   EXPECT_EQ(throttled.status, 429) << throttled.body.dump();
   EXPECT_TRUE(throttled.headers.count("Retry-After"));
-  advance(2'000);
+  advance(60'000);
   EXPECT_EQ(attempt(TestService::kDemoUser, TestService::kDemoPassword).status, 200);
 }
 
