@@ -1,7 +1,5 @@
 #include "routes.hpp"
 
-#include <httplib.h>
-
 #include <regex>
 
 namespace vireo::map {
@@ -9,30 +7,28 @@ namespace {
 
 constexpr const char* kCacheForever = "public, max-age=604800, immutable";
 constexpr const char* kCacheDay = "public, max-age=86400";
-// With its charset, as the backend's own replies: the HTTP library would otherwise brotli-compress
-// every bare "application/json" reply at its slowest setting (milliseconds even for a few bytes).
 constexpr const char* kJson = "application/json; charset=utf-8";
 
-void allowAnyOrigin(httplib::Response& res) {
+void allowAnyOrigin(http::Response& res) {
   if (!res.has_header("Access-Control-Allow-Origin")) res.set_header("Access-Control-Allow-Origin", "*");
 }
 
-void sendError(httplib::Response& res, int status, const std::string& message) {
+void sendError(http::Response& res, int status, const std::string& message) {
   res.status = status;
   allowAnyOrigin(res);
   res.set_header("Cache-Control", "no-store");
   res.set_content(nlohmann::json{{"code", status}, {"message", message}, {"data", nullptr}}.dump(), kJson);
 }
 
-void sendBlob(httplib::Response& res, const std::optional<TileCache::Blob>& blob, const char* type,
+void sendBlob(http::Response& res, const std::optional<TileCache::Blob>& blob, const char* type,
               const char* cache, const std::string& notFound) {
   if (!blob) return sendError(res, 404, notFound);
   allowAnyOrigin(res);
   res.set_header("Cache-Control", cache);
-  res.set_content(**blob, type);
+  res.set_shared_content(*blob, type);
 }
 
-std::optional<TileId> tileFrom(const httplib::Request& req, int zi, int xi, int yi) {
+std::optional<TileId> tileFrom(const http::Request& req, int zi, int xi, int yi) {
   const auto z = parseTileNumber(req.matches[static_cast<std::size_t>(zi)]);
   const auto x = parseTileNumber(req.matches[static_cast<std::size_t>(xi)]);
   const auto y = parseTileNumber(req.matches[static_cast<std::size_t>(yi)]);
@@ -41,7 +37,7 @@ std::optional<TileId> tileFrom(const httplib::Request& req, int zi, int xi, int 
 }
 
 template <typename F>
-void guarded(httplib::Response& res, F&& body) {
+void guarded(http::Response& res, F&& body) {
   try {
     body();
   } catch (const std::exception&) {
@@ -58,8 +54,8 @@ std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHe
   return "http://127.0.0.1:6590";
 }
 
-void registerRoutes(httplib::Server& server, MapService& service, Authorizer authorize) {
-  server.Get("/vireo-api/map/maplibre", [&service, authorize](const httplib::Request& req, httplib::Response& res) {
+void registerRoutes(http::Router& server, MapService& service, Authorizer authorize) {
+  server.Get("/vireo-api/map/maplibre", [&service, authorize](const http::Request& req, http::Response& res) {
     if (!authorize(req, res)) return;
     guarded(res, [&] {
       const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
@@ -69,30 +65,30 @@ void registerRoutes(httplib::Server& server, MapService& service, Authorizer aut
     });
   });
 
-  server.Get(R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
       const auto tile = tileFrom(req, 2, 3, 4);
-      const auto blob = tile ? service.vectorTile(req.matches[1], *tile) : std::nullopt;
+      const auto blob = tile ? service.vectorTile(req.matches[1].str(), *tile) : std::nullopt;
       sendBlob(res, blob, "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
     });
-  });
+  }, http::Work::Pool);
 
-  server.Get(R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
-      sendBlob(res, service.glyphs(req.matches[1], req.matches[2]), "application/x-protobuf", kCacheForever,
+      sendBlob(res, service.glyphs(req.matches[1].str(), req.matches[2].str()), "application/x-protobuf", kCacheForever,
                "Unknown font stack or glyph range");
     });
-  });
+  }, http::Work::Pool);
 
-  server.Get(R"(/map-data/sprite/([^/]+))", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/map-data/sprite/([^/]+))", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
-      const std::string name = req.matches[1];
+      const std::string name = req.matches[1].str();
       sendBlob(res, service.sprite(name), name.ends_with(".png") ? "image/png" : kJson, kCacheDay,
                "Unknown sprite");
     });
   });
 
-  server.Get("/map-data/terrain/dem.json", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get("/map-data/terrain/dem.json", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
       const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
       allowAnyOrigin(res);
@@ -103,13 +99,13 @@ void registerRoutes(httplib::Server& server, MapService& service, Authorizer aut
 
   auto rasterRoute = [&server, &service](const std::string& pattern, bool yBeforeX,
                                          std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&)) {
-    server.Get(pattern, [&service, yBeforeX, fetch](const httplib::Request& req, httplib::Response& res) {
+    server.Get(pattern, [&service, yBeforeX, fetch](const http::Request& req, http::Response& res) {
       guarded(res, [&] {
         const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
         const auto blob = tile ? (service.*fetch)(*tile) : std::nullopt;
         sendBlob(res, blob, "image/png", kCacheDay, "Tile out of range");
       });
-    });
+    }, http::Work::Pool);
   };
   rasterRoute(R"(/map-data/terrain/dem/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::demTile);
   rasterRoute(R"(/map-data/terrain/terrarium/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::terrariumTile);

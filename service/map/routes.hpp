@@ -6,17 +6,13 @@
 
 #include "map_service.hpp"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "http/router.hpp"
 
 namespace vireo::map {
 
-using Authorizer = std::function<bool(const httplib::Request&, httplib::Response&)>;
+using Authorizer = std::function<bool(const http::Request&, http::Response&)>;
 
-void registerRoutes(httplib::Server& server, MapService& service, Authorizer authorize);
+void registerRoutes(http::Router& server, MapService& service, Authorizer authorize);
 
 // scheme://host[:port] for the style's addresses: the configured one, else the request's
 // Host header when it is a plain host name or address with an optional port.

@@ -127,7 +127,9 @@ Api::Api(const Settings& settings, Secrets secrets, Clock clock)
       secrets_(std::move(secrets)),
       clock_(std::move(clock)),
       pool_(settings.databaseFile()),
-      registerLimiter_(settings.registerAttempts, settings.registerWindowSeconds * 1000) {
+      registerLimiter_(settings.registerAttempts, settings.registerWindowSeconds * 1000),
+      throttle_({settings.loginAccountFailures, settings.loginAddressFailures, settings.loginBackoffMs,
+                 settings.loginBackoffMaxMs}) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -200,6 +202,8 @@ ApiReply Api::guard(const std::function<ApiReply()>& handler) {
   try {
     return handler();
   } catch (const ApiError& e) {
+    if (e.retryAfterSeconds() > 0)
+      return {e.status(), envelope(e.code(), e.what(), {{"retry_after", e.retryAfterSeconds()}}), {}, e.retryAfterSeconds()};
     return {e.status(), envelope(e.code(), e.what(), nullptr)};
   } catch (const std::exception& e) {
     logEvent(LogLevel::Error, "request failed", {{"error", e.what()}});
@@ -238,7 +242,7 @@ json Api::tokenReply(Database& db, std::int64_t userId, const std::string& usern
               {"user", {{"id", userId}, {"username", username}}}};
 }
 
-ApiReply Api::loginPreAuth(std::string_view body) {
+ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress) {
   const json request = parseObject(body);
   const std::string username = trim(requireString(request, "username", 128));
   if (username.empty()) badField("username", "must not be empty");
@@ -249,6 +253,11 @@ ApiReply Api::loginPreAuth(std::string_view body) {
   const std::string certificate = requireString(request, "certificate", 16384);
   const std::string sign = requireString(request, "sign", 64);
   if (sign.size() != 64) badField("sign", "must be 64 hexadecimal digits");
+  if (const std::int64_t waitMs = throttle_.waitMs(username, clientAddress, nowMs()); waitMs > 0) {
+    const auto seconds = static_cast<int>((waitMs + 999) / 1000);
+    logEvent(LogLevel::Info, "sign-in refused", {{"reason", "throttled"}});
+    throw ApiError(429, "Too many attempts, try again in " + std::to_string(seconds) + " s", 0, seconds);
+  }
 
   const auto& privateKey = secrets_.payloadPrivateKey;
   const auto keyPlain = crypto::decryptData(privateKey, key);
@@ -291,7 +300,10 @@ ApiReply Api::loginPreAuth(std::string_view body) {
     logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
     throw ApiError(401, "The sign-in request has expired; check the device clock and try again", kLoginClockSkewCode);
   }
-  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) throw rejected("signature mismatch");
+  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) {
+    throttle_.recordFailure(username, clientAddress, now);
+    throw rejected("signature mismatch");
+  }
 
   auto db = pool_.acquire();
   {
@@ -319,7 +331,11 @@ ApiReply Api::loginPreAuth(std::string_view body) {
     passwordOk = verifyPassword(hash, password);
     hashSlots_.release();
   }
-  if (!found || !passwordOk) throw rejected("wrong credentials");
+  if (!found || !passwordOk) {
+    throttle_.recordFailure(username, clientAddress, now);
+    throw rejected("wrong credentials");
+  }
+  throttle_.recordSuccess(username);
 
   Transaction tx(*db);
   json data = tokenReply(*db, userId, storedName, randomToken(16));

@@ -16,6 +16,7 @@
 
 #include "db.hpp"
 #include "registration.hpp"
+#include "login_throttle.hpp"
 #include "search_index.hpp"
 #include "settings.hpp"
 
@@ -25,6 +26,7 @@ struct ApiReply {
   int status = 200;
   nlohmann::json body;  // always an envelope {code, message, data}
   std::string text{};   // when set, the envelope already serialised (and `body` is unused)
+  int retryAfterSeconds = 0;  // when set, sent as Retry-After
 };
 
 // Whether a reply carries its body as JSON, or as the text to send.
@@ -34,14 +36,19 @@ enum class BodyForm { Json, Text };
 // code is the status unless the failure has a code of its own.
 class ApiError : public std::runtime_error {
  public:
-  ApiError(int status, const std::string& message, int code = 0)
-      : std::runtime_error(message), status_(status), code_(code == 0 ? status : code) {}
+  ApiError(int status, const std::string& message, int code = 0, int retryAfterSeconds = 0)
+      : std::runtime_error(message),
+        status_(status),
+        code_(code == 0 ? status : code),
+        retryAfterSeconds_(retryAfterSeconds) {}
   int status() const { return status_; }
   int code() const { return code_; }
+  int retryAfterSeconds() const { return retryAfterSeconds_; }
 
  private:
   int status_;
   int code_;
+  int retryAfterSeconds_;
 };
 
 // Envelope code of a sign-in refused because its time stamp is too far from
@@ -69,7 +76,8 @@ class Api {
   // The user id carried by a valid "Bearer <access token>" header; throws 401.
   std::int64_t authenticate(std::string_view authorization) const;
 
-  ApiReply loginPreAuth(std::string_view body);
+  // `clientAddress` is the peer's address, for throttling repeated failures.
+  ApiReply loginPreAuth(std::string_view body, std::string_view clientAddress = {});
   ApiReply refresh(std::string_view authorization);
   ApiReply singleSignOnUnavailable() const;
 
@@ -112,6 +120,7 @@ class Api {
   std::string decoyHash_;  // verified against when the user is unknown, to keep timing even
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification
   AttemptLimiter registerLimiter_;
+  LoginThrottle throttle_;
   std::mutex indexMutex_;  // guards the four below
   std::shared_ptr<const SearchIndex> index_;
   std::string indexStamp_;

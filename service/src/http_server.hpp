@@ -7,21 +7,20 @@
 #include <string>
 
 #include "api.hpp"
+#include "http/router.hpp"
+#include "http/server.hpp"
 #include "web_files.hpp"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}
 
 namespace vireo::service {
 
 // The bearer check of a request; on refusal it writes the error reply and returns false.
-using Authorize = std::function<bool(const httplib::Request&, httplib::Response&)>;
+using Authorize = std::function<bool(const http::Request&, http::Response&)>;
 // Routes served beside the backend's own (the map resources), installed before the
 // catch-all routes of the built interface.
-using ExtraRoutes = std::function<void(httplib::Server&, const Authorize&)>;
+using ExtraRoutes = std::function<void(http::Router&, const Authorize&)>;
+
+// The HTTP limits the service's settings ask for.
+http::Limits limitsFrom(const Settings& settings);
 
 class HttpServer {
  public:
@@ -36,14 +35,18 @@ class HttpServer {
   // Serves until stop(); returns false when the listener failed.
   bool run();
   void stop();
+  // One request answered in process, without a socket (for fuzzing).
+  http::Response exchange(std::string_view bytes) const { return server_->exchange(bytes); }
 
  private:
   void installRoutes();
+  http::ServerHooks hooks();
 
   Api& api_;
   ExtraRoutes extraRoutes_;
-  std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<WebFiles> webFiles_;
+  http::Router router_;
+  std::unique_ptr<http::Server> server_;
 };
 
 }  // namespace vireo::service

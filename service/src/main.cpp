@@ -78,7 +78,7 @@ int serve(const Settings& settings) {
   Api api(settings, std::move(secrets));
   api.prepareDatabase();
   vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
-  HttpServer server(api, [&mapService](httplib::Server& routes, const Authorize& authorize) {
+  HttpServer server(api, [&mapService](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
   });
   const int port = server.bind();

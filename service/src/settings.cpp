@@ -50,7 +50,21 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "register-attempts") s.registerAttempts = static_cast<int>(parseInteger(name, value, 1, 100000));
   else if (name == "register-window") s.registerWindowSeconds = parseInteger(name, value, 1, 86400);
   else if (name == "max-body") s.maxBodyBytes = static_cast<std::size_t>(parseInteger(name, value, 1024, 64LL << 20));
-  else if (name == "threads") s.threads = static_cast<int>(parseInteger(name, value, 1, 1024));
+  else if (name == "threads") s.threads = static_cast<int>(parseInteger(name, value, 0, 1024));
+  else if (name == "max-header-bytes") s.maxHeaderBytes = static_cast<std::size_t>(parseInteger(name, value, 1024, 1 << 20));
+  else if (name == "max-headers") s.maxHeaderCount = static_cast<std::size_t>(parseInteger(name, value, 8, 10000));
+  else if (name == "header-timeout") s.headerTimeoutMs = parseInteger(name, value, 10, 3'600'000);
+  else if (name == "body-timeout") s.bodyTimeoutMs = parseInteger(name, value, 10, 3'600'000);
+  else if (name == "keep-alive-timeout") s.keepAliveTimeoutMs = parseInteger(name, value, 10, 3'600'000);
+  else if (name == "max-connections") s.maxConnections = static_cast<std::size_t>(parseInteger(name, value, 1, 1'000'000));
+  else if (name == "max-requests-per-connection")
+    s.maxRequestsPerConnection = static_cast<std::size_t>(parseInteger(name, value, 1, 1'000'000'000));
+  else if (name == "worker-threads") s.workerThreads = static_cast<int>(parseInteger(name, value, 0, 1024));
+  else if (name == "worker-queue") s.workerQueue = static_cast<std::size_t>(parseInteger(name, value, 0, 1'000'000));
+  else if (name == "login-account-failures") s.loginAccountFailures = static_cast<int>(parseInteger(name, value, 1, 1000));
+  else if (name == "login-address-failures") s.loginAddressFailures = static_cast<int>(parseInteger(name, value, 1, 100000));
+  else if (name == "login-backoff") s.loginBackoffMs = parseInteger(name, value, 1, 3'600'000);
+  else if (name == "login-backoff-max") s.loginBackoffMaxMs = parseInteger(name, value, 1, 86'400'000);
   else if (name == "log-requests") s.logRequests = value != "0" && value != "false";
   else if (name == "cors-origins") s.corsOrigins = splitList(value);
   else throw std::invalid_argument("unknown option --" + name);
@@ -84,6 +98,19 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_SERVICE_THREADS", "threads"},
     {"VIREO_LOG_REQUESTS", "log-requests"},
     {"VIREO_CORS_ORIGINS", "cors-origins"},
+    {"VIREO_MAX_HEADER_BYTES", "max-header-bytes"},
+    {"VIREO_MAX_HEADERS", "max-headers"},
+    {"VIREO_HEADER_TIMEOUT", "header-timeout"},
+    {"VIREO_BODY_TIMEOUT", "body-timeout"},
+    {"VIREO_KEEP_ALIVE_TIMEOUT", "keep-alive-timeout"},
+    {"VIREO_MAX_CONNECTIONS", "max-connections"},
+    {"VIREO_MAX_REQUESTS_PER_CONNECTION", "max-requests-per-connection"},
+    {"VIREO_WORKER_THREADS", "worker-threads"},
+    {"VIREO_WORKER_QUEUE", "worker-queue"},
+    {"VIREO_LOGIN_ACCOUNT_FAILURES", "login-account-failures"},
+    {"VIREO_LOGIN_ADDRESS_FAILURES", "login-address-failures"},
+    {"VIREO_LOGIN_BACKOFF", "login-backoff"},
+    {"VIREO_LOGIN_BACKOFF_MAX", "login-backoff-max"},
 };
 
 std::string trim(std::string text) {
@@ -166,7 +193,15 @@ const char* optionsHelp() {
          "  --register-attempts N, --register-window S   registration form posts per client address\n"
          "                            and window (10 per 600 s)\n"
          "  --max-body BYTES          largest accepted request body (1048576)\n"
-         "  --threads N               request threads (64)\n"
+         "  --threads N               I/O threads (0: one per processor)\n"
+         "  --worker-threads N        threads for password checks and map rendering (0: one per processor)\n"
+         "  --worker-queue N          jobs waiting for a worker before 503 (256)\n"
+         "  --max-connections N       open connections before new ones are refused (4096)\n"
+         "  --max-header-bytes BYTES, --max-headers N   request header size and count (32768, 100)\n"
+         "  --header-timeout MS, --body-timeout MS, --keep-alive-timeout MS   (10000, 30000, 30000)\n"
+         "  --max-requests-per-connection N   keep-alive requests on one connection (1000)\n"
+         "  --login-account-failures N, --login-address-failures N   failed sign-ins before back-off (5, 20)\n"
+         "  --login-backoff MS, --login-backoff-max MS   first wait after the allowance, doubling to the maximum (2000, 900000)\n"
          "  --cors-origins A,B,...    allowed browser origins\n"
          "  --log-requests 0|1        one log line per request (1)\n"
          "Secret values may instead come from VIREO_PAYLOAD_PRIVATE_KEY, VIREO_JWT_KEY,\n"

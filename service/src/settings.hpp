@@ -37,12 +37,30 @@ struct Settings {
   int registerAttempts = 10;
   std::int64_t registerWindowSeconds = 600;
   std::size_t maxBodyBytes = 1 << 20;
-  int threads = 64;
+  int threads = 0;  // I/O threads; 0: one per processor
   bool logRequests = true;
   std::vector<std::string> corsOrigins = {
       "vireo://app",           "http://127.0.0.1:6590", "http://localhost:6590",
       "http://127.0.0.1:3515", "http://localhost:3515", "http://127.0.0.1:4173",
       "http://localhost:4173", "http://127.0.0.1:4174", "http://localhost:4174"};
+
+  // What one client may make the HTTP layer hold.
+  std::size_t maxHeaderBytes = 32 * 1024;
+  std::size_t maxHeaderCount = 100;
+  std::int64_t headerTimeoutMs = 10'000;     // connection open (or last reply) to a whole header
+  std::int64_t bodyTimeoutMs = 30'000;
+  std::int64_t keepAliveTimeoutMs = 30'000;  // an idle open connection
+  std::size_t maxConnections = 4096;
+  std::size_t maxRequestsPerConnection = 1000;
+  int workerThreads = 0;  // password checks and map rendering; 0: one per processor
+  std::size_t workerQueue = 256;  // waiting jobs before requests are refused with 503
+
+  // Sign-in throttling: after this many failures in a row (per account, per client
+  // address) each further attempt waits, the wait doubling per failure up to the maximum.
+  int loginAccountFailures = 5;
+  int loginAddressFailures = 20;
+  std::int64_t loginBackoffMs = 2'000;
+  std::int64_t loginBackoffMaxMs = 15 * 60'000;
 
   std::filesystem::path databaseFile() const { return dataDir / "vireo.sqlite"; }
 };

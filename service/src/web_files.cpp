@@ -1,7 +1,6 @@
 #include "web_files.hpp"
 
 #include <brotli/encode.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -70,15 +69,6 @@ bool acceptsBrotli(std::string_view acceptEncoding) {
   return false;
 }
 
-void setExactBody(httplib::Response& res, std::shared_ptr<const std::string> body, const std::string& contentType) {
-  const std::size_t size = body->size();
-  // A provider with a known length is written as it is; a plain body would be recompressed.
-  res.set_content_provider(size, contentType.c_str(),
-                           [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             return sink.write(body->data() + offset, length);
-                           });
-}
-
 WebFiles::WebFiles(fs::path root) : root_(std::move(root)) {}
 
 std::variant<fs::path, WebFileRefusal> WebFiles::resolve(std::string_view requestPath) const {
@@ -90,8 +80,9 @@ std::variant<fs::path, WebFileRefusal> WebFiles::resolve(std::string_view reques
     if (part == ".." || part.string().find('\0') != std::string::npos) return WebFileRefusal{400, "Bad path"};
   }
   fs::path file = fs::weakly_canonical(root / relative, ec);
-  const auto rootText = root.string();
-  const bool inside = !ec && file.string().compare(0, rootText.size(), rootText) == 0;
+  // Compared part by part: a sibling folder whose name merely starts with the root's is outside.
+  const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  const bool inside = !ec && (rootEnd == root.end() || (std::next(rootEnd) == root.end() && rootEnd->empty()));
   if (!inside) return WebFileRefusal{404, "Not found"};
   if (fs::is_directory(file, ec)) file /= "index.html";
   if (!fs::is_regular_file(file, ec)) {
@@ -121,8 +112,8 @@ std::shared_ptr<const std::string> WebFiles::brotliOf(const fs::path& file, cons
   return result;
 }
 
-void WebFiles::send(const fs::path& file, std::string_view requestPath, const httplib::Request& req,
-                    httplib::Response& res) {
+void WebFiles::send(const fs::path& file, std::string_view requestPath, const http::Request& req,
+                    http::Response& res) {
   const fs::path relative = fs::path(requestPath).relative_path();
   const bool hashed = relative.begin() != relative.end() && *relative.begin() == "assets";
   res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
@@ -151,11 +142,11 @@ void WebFiles::send(const fs::path& file, std::string_view requestPath, const ht
     if (acceptsBrotli(req.get_header_value("Accept-Encoding"))) {
       if (auto packed = brotliOf(file, version)) {
         res.set_header("Content-Encoding", "br");
-        return setExactBody(res, std::move(packed), type);
+        return res.set_shared_content(std::move(packed), type);
       }
     }
   }
-  setExactBody(res, version.plain, type);
+  res.set_shared_content(version.plain, type);
 }
 
 }  // namespace vireo::service

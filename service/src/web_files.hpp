@@ -8,10 +8,7 @@
 #include <unordered_map>
 #include <variant>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "http/message.hpp"
 
 namespace vireo::service {
 
@@ -32,8 +29,8 @@ class WebFiles {
   std::variant<std::filesystem::path, WebFileRefusal> resolve(std::string_view requestPath) const;
 
   /// Writes the file as the reply, compressed when the type and the client allow.
-  void send(const std::filesystem::path& file, std::string_view requestPath, const httplib::Request& req,
-            httplib::Response& res);
+  void send(const std::filesystem::path& file, std::string_view requestPath, const http::Request& req,
+            http::Response& res);
 
  private:
   struct Version {
@@ -56,7 +53,5 @@ std::string contentTypeFor(const std::string& fileName);
 /// True when the Accept-Encoding header value admits brotli.
 bool acceptsBrotli(std::string_view acceptEncoding);
 
-/// Sets a reply body that goes out exactly as given (the HTTP library compresses nothing).
-void setExactBody(httplib::Response& res, std::shared_ptr<const std::string> body, const std::string& contentType);
 
 }  // namespace vireo::service

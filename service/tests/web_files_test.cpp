@@ -2,6 +2,8 @@
 #include <brotli/decode.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "service_fixture.hpp"
@@ -32,6 +34,26 @@ TEST(AcceptEncoding, BrotliIsAcceptedOnlyWhenListedWithAWeight) {
       {" br ; q=1", true},
   };
   for (const auto& c : cases) EXPECT_EQ(acceptsBrotli(c.header), c.accepted) << c.header;
+}
+
+TEST(WebRoot, LinksOutOfTheRootAreRefusedEvenToASiblingWithTheSamePrefix) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vireo-webroot-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "web");
+  std::filesystem::create_directories(dir / "web-private");
+  std::ofstream(dir / "web" / "index.html") << "page";
+  std::ofstream(dir / "web-private" / "secret.txt") << "secret";
+  std::filesystem::create_directory_symlink(dir / "web-private", dir / "web" / "private");
+  std::filesystem::create_directory_symlink(dir / "web", dir / "web" / "self");
+
+  const WebFiles files(dir / "web");
+  const auto refused = files.resolve("/private/secret.txt");
+  ASSERT_TRUE(std::holds_alternative<WebFileRefusal>(refused));
+  EXPECT_EQ(std::get<WebFileRefusal>(refused).status, 404);
+  const auto inside = files.resolve("/self/index.html");
+  ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(inside));
+  EXPECT_EQ(std::get<std::filesystem::path>(inside), std::filesystem::canonical(dir / "web" / "index.html"));
+  std::filesystem::remove_all(dir);
 }
 
 class WebFilesOverHttp : public ::testing::Test {

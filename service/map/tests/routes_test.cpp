@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "http/server.hpp"
 #include "nav_fixture.hpp"
 #include "png.hpp"
 #include "routes.hpp"
@@ -13,22 +14,23 @@ namespace {
 class MapRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new httplib::Server;
-    registerRoutes(*server_, testing::sharedService(), [](const httplib::Request& req, httplib::Response& res) {
+    routes_ = new http::Router;
+    registerRoutes(*routes_, testing::sharedService(), [](const http::Request& req, http::Response& res) {
       if (req.get_header_value("Authorization") == "Bearer good") return true;
       res.status = 401;
       res.set_content(R"({"code":401,"message":"Sign in required","data":null})", "application/json");
       return false;
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = new std::thread([] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server_ = new http::Server(*routes_, http::Limits{});
+    port_ = server_->bind("127.0.0.1", 0);
+    thread_ = new std::thread([] { server_->run(); });
   }
   static void TearDownTestSuite() {
     server_->stop();
     thread_->join();
     delete thread_;
     delete server_;
+    delete routes_;
   }
   static httplib::Result get(const std::string& path, httplib::Headers headers = {}) {
     httplib::Client client("127.0.0.1", port_);
@@ -36,7 +38,8 @@ class MapRoutes : public ::testing::Test {
     client.set_read_timeout(300, 0);
     return client.Get(path.c_str(), headers);
   }
-  static inline httplib::Server* server_ = nullptr;
+  static inline http::Router* routes_ = nullptr;
+  static inline http::Server* server_ = nullptr;
   static inline std::thread* thread_ = nullptr;
   static inline int port_ = 0;
 };

@@ -1,22 +1,17 @@
 // vireo-map-server PORT NAV_DATABASE: serves the map style and resources alone, for
 // rendering checks and map work without the whole service. The style needs the bearer
 // token named by the environment variable VIREO_MAP_SERVER_TOKEN.
-#include <httplib.h>
+#include <pthread.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "http/server.hpp"
 #include "routes.hpp"
-
-namespace {
-httplib::Server* running = nullptr;
-void stop(int) {
-  if (running) running->stop();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -36,32 +31,46 @@ int main(int argc, char** argv) {
   try {
     auto nav = std::make_shared<vireo::map::SqliteNavData>(argv[2]);
     vireo::map::MapService service(vireo::map::defaultMapSettings(), nav);
-    httplib::Server server;
-    // Small tiles would otherwise wait on delayed acknowledgements between header and body.
-    server.set_tcp_nodelay(true);
+    // Signals are taken by one thread with sigwait, so block them everywhere first.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    vireo::http::Router routes;
     const std::string expected = std::string("Bearer ") + token;
-    vireo::map::registerRoutes(server, service, [&expected](const httplib::Request& req, httplib::Response& res) {
+    vireo::map::registerRoutes(routes, service, [&expected](const vireo::http::Request& req, vireo::http::Response& res) {
       if (req.get_header_value("Authorization") == expected) return true;
       res.status = 401;
       res.set_header("Access-Control-Allow-Origin", "*");
       res.set_content(R"({"code":401,"message":"Sign in required","data":null})", "application/json");
       return false;
     });
-    server.Options(R"(.*)", [](const httplib::Request&, httplib::Response& res) {
+    routes.Options(R"(.*)", [](const vireo::http::Request&, vireo::http::Response& res) {
       res.set_header("Access-Control-Allow-Origin", "*");
       res.set_header("Access-Control-Allow-Headers", "Authorization");
       res.status = 204;
     });
-    running = &server;
-    std::signal(SIGINT, stop);
-    std::signal(SIGTERM, stop);
-    if (!server.bind_to_port("127.0.0.1", *port)) {
+    vireo::http::Server server(routes, vireo::http::Limits{});
+    try {
+      server.bind("127.0.0.1", *port);
+    } catch (const std::exception&) {
       std::fprintf(stderr, "vireo-map-server: cannot listen on 127.0.0.1:%d\n", *port);
       return 1;
     }
     std::printf("vireo-map-server: listening on http://127.0.0.1:%d\n", *port);
     std::fflush(stdout);
-    server.listen_after_bind();
+    std::thread waiter([&server, signals] {
+      int received = 0;
+      sigwait(&signals, &received);
+      server.stop();
+    });
+    server.run();
+    if (waiter.joinable()) {
+      pthread_kill(waiter.native_handle(), SIGTERM);
+      waiter.join();
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vireo-map-server: %s\n", e.what());
     return 1;

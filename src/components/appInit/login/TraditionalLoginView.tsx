@@ -66,7 +66,7 @@ export function TraditionalLoginView({ onSignedIn }: SignInFormProps) {
     setBusy(false);
   }
 
-  const errorText = failure ? ('messageKey' in failure ? t(failure.messageKey) : failure.message) : '';
+  const errorText = failure ? ('messageKey' in failure ? t(failure.messageKey, failure.values) : failure.message) : '';
 
   return (
     <form className="ts-signin__form" onSubmit={submit} noValidate aria-busy={busy}>
