@@ -32,6 +32,8 @@ struct Settings {
   std::int64_t loginWindowSeconds = 300;  // how old a sign-in request may be
   std::size_t maxBodyBytes = 1 << 20;
   int threads = 64;
+  std::uint64_t weatherSeed = 17;                 // the synthetic atmosphere's seed
+  std::optional<std::int64_t> weatherClock;       // epoch seconds the weather is fixed at; none: real time
   bool logRequests = true;
   std::vector<std::string> corsOrigins = {
       "vireo://app",           "http://127.0.0.1:6590", "http://localhost:6590",
