@@ -178,7 +178,9 @@ function windTexts(
     if (end.along < -limits.tailwindAvoid) extras.push(t('airports.generatedRunway.avoidTailwind', { id: end.id, value: oneDecimal(Math.abs(end.along)) }));
     if (end.cross >= limits.danger) extras.push(t('airports.generatedRunway.crosswindExceeds', { id: end.id, value: oneDecimal(end.cross) }));
   }
-  recommendation += extras.length > 0 ? t('airports.generatedRunway.extraCaution', { items: extras.join(marks.cautions) }) : marks.end;
+  // The sentence closes before the cautions, which form a sentence of their own.
+  recommendation += marks.end;
+  if (extras.length > 0) recommendation += t('airports.generatedRunway.extraCaution', { items: extras.join(marks.cautions) });
   return { windSummary: summary.trim(), recommendation: recommendation.trim() };
 }
 
