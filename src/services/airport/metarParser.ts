@@ -1,3 +1,4 @@
+import { finiteNumber } from '../../utils/format/finiteNumber';
 import type { MetarRecord, WeatherReply } from '../api/services/weather';
 
 /** The key every weather cache uses for an airport: the ICAO code trimmed and in upper case. */
@@ -15,11 +16,6 @@ export function pickStationRecord<T extends { icaoId?: unknown }>(reply: Weather
   return records.find((record) => weatherKey(record.icaoId) === wanted) ?? records[0] ?? null;
 }
 
-/** A finite number, or a string holding one; anything else is none. */
-export function readNumber(value: unknown): number | null {
-  const n = typeof value === 'string' && value.trim() !== '' ? Number(value.trim()) : value;
-  return typeof n === 'number' && Number.isFinite(n) ? n : null;
-}
 
 export interface MetarWind {
   /** Degrees true; null for VRB or an unreadable value. */
@@ -31,6 +27,6 @@ export interface MetarWind {
 export function readMetarWind(metar: Pick<MetarRecord, 'wdir' | 'wspd'> | null | undefined): MetarWind {
   if (!metar) return { direction: null, speed: null };
   const wdir = metar.wdir;
-  const direction = typeof wdir === 'string' && wdir.trim().toUpperCase() === 'VRB' ? null : readNumber(wdir);
-  return { direction, speed: readNumber(metar.wspd) };
+  const direction = typeof wdir === 'string' && wdir.trim().toUpperCase() === 'VRB' ? null : finiteNumber(wdir);
+  return { direction, speed: finiteNumber(metar.wspd) };
 }

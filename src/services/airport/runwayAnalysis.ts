@@ -4,7 +4,8 @@ import { fixedT, textLanguage } from '../../i18n/fixedLanguage';
 import type { RunwayRecord } from '../api/services/airport';
 import type { RunwayWeather, RunwayWindMetrics } from '../../utils/airport/runwayUsage';
 import { compassAxisKey, compassPoint } from '../../utils/geo/compassDirection';
-import { readMetarWind, readNumber } from './metarParser';
+import { finiteNumber } from '../../utils/format/finiteNumber';
+import { readMetarWind } from './metarParser';
 
 export interface RunwayBriefing {
   runwaySummary: string;
@@ -59,7 +60,7 @@ export function magneticRange(bearings: readonly number[]): string {
 function runwaySummary(runways: readonly RunwayEnd[], t: TFunction, marks: Punctuation): string {
   const axisCounts = new Map<string, number>();
   for (const end of runways) {
-    const bearing = readNumber(end.runway_magnetic_bearing);
+    const bearing = finiteNumber(end.runway_magnetic_bearing);
     const axis = bearing === null ? null : compassAxisKey(bearing);
     if (axis) axisCounts.set(axis, (axisCounts.get(axis) ?? 0) + 1);
   }
@@ -75,13 +76,13 @@ function runwaySummary(runways: readonly RunwayEnd[], t: TFunction, marks: Punct
   if (parallelEnds > 1) text += t('airports.generatedRunway.parallelLayout');
   else if (axes.length >= 2) text += t('airports.generatedRunway.crossLayout');
 
-  const bearings = runways.map((end) => readNumber(end.runway_magnetic_bearing)).filter((b): b is number => b !== null);
+  const bearings = runways.map((end) => finiteNumber(end.runway_magnetic_bearing)).filter((b): b is number => b !== null);
   text += t('airports.generatedRunway.magneticRange', { range: magneticRange(bearings) });
 
   let longest: { id: string; length: number } | null = null;
   let shortest: { id: string; length: number } | null = null;
   for (const end of runways) {
-    const length = readNumber(end.runway_length);
+    const length = finiteNumber(end.runway_length);
     if (length === null) continue;
     const id = String(end.runway_identifier ?? '');
     if (!longest || length > longest.length) longest = { id, length };

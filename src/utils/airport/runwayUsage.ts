@@ -1,7 +1,8 @@
 import { RUNWAY_WIND_THRESHOLDS, HEADWIND_DISPLAY_THRESHOLDS } from '../../configs/operations/windThresholds';
 import type { RunwayRecord } from '../../services/api/services/airport';
 import type { MetarRecord, TafRecord } from '../../services/api/services/weather';
-import { readMetarWind, readNumber } from '../../services/airport/metarParser';
+import { readMetarWind } from '../../services/airport/metarParser';
+import { finiteNumber } from '../format/finiteNumber';
 
 export interface RunwayWeather {
   metar: MetarRecord | null;
@@ -38,7 +39,7 @@ function usableWind(weather: RunwayWeather | null | undefined): { direction: num
 export function runwayHeading(end: RunwayEnd): number | null {
   const trueBearing = end.runway_true_bearing;
   if (typeof trueBearing === 'number' && Number.isFinite(trueBearing)) return trueBearing;
-  return readNumber(end.runway_magnetic_bearing);
+  return finiteNumber(end.runway_magnetic_bearing);
 }
 
 /** Along and across components of the METAR wind for every end with a heading; none in calm or variable wind. */

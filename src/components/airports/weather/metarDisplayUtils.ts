@@ -1,12 +1,12 @@
 import type { MetarRecord, TafPeriod, TafRecord } from '../../../services/api/services/weather';
-import { readNumber } from '../../../services/airport/metarParser';
+import { finiteNumber } from '../../../utils/format/finiteNumber';
 import { formatVisibility } from '../../../services/airport/visibilityParser';
 
 export const MISSING = '—';
 
 /** Epoch seconds, or milliseconds above 1e11, as "YYYY-MM-DD HH:MM UTC". */
 export function formatWeatherTime(time: unknown): string {
-  const value = readNumber(time);
+  const value = finiteNumber(time);
   if (value === null) return MISSING;
   const date = new Date(value > 100_000_000_000 ? value : value * 1000);
   if (Number.isNaN(date.getTime())) return MISSING;
@@ -15,7 +15,7 @@ export function formatWeatherTime(time: unknown): string {
 
 /** A value followed by its unit, or "—". */
 export function withUnit(value: unknown, unit: string): string {
-  const n = readNumber(value);
+  const n = finiteNumber(value);
   return n === null ? MISSING : `${n}${unit}`;
 }
 
@@ -23,7 +23,7 @@ export function withUnit(value: unknown, unit: string): string {
 export function formatWindDirection(wdir: unknown): string {
   if (typeof wdir === 'number') return Number.isFinite(wdir) ? `${Math.round(wdir)}°` : MISSING;
   if (typeof wdir !== 'string' || wdir.trim() === '') return MISSING;
-  const n = readNumber(wdir);
+  const n = finiteNumber(wdir);
   return n === null ? wdir.trim() : `${Math.round(n)}°`;
 }
 
@@ -79,7 +79,7 @@ export function tafPeriodTag(period: TafPeriod): PeriodTag {
 
 /** "340° / 18 kt · 9.7 km · TSRA", with "—" for what is missing. */
 export function tafPeriodLine(period: TafPeriod): string {
-  const speed = readNumber(period.wspd);
+  const speed = finiteNumber(period.wspd);
   const line = `${formatWindDirection(period.wdir)} / ${speed === null ? MISSING : `${speed} kt`} · ${formatVisibility(period.visib)}`;
   const wx = typeof period.wxString === 'string' ? period.wxString.trim() : '';
   return wx ? `${line} · ${wx}` : line;
