@@ -73,7 +73,7 @@ describe('wind briefing', () => {
     );
     expect(recommendation).toBe(
       'Prefer runway RW27 for takeoff and landing (headwind 17.3 kt, crosswind 10.0 kt, use caution). ' +
-        'Additional caution: RW18 crosswind 17.3 kt above advisory value; RW36 tailwind 10.0 kt; avoid if possible; RW36 crosswind 17.3 kt above advisory value; RW09 tailwind 17.3 kt; avoid if possible.',
+        'Additional caution: RW18 crosswind 17.3 kt above advisory value; RW36 tailwind 10.0 kt, avoid if possible; RW36 crosswind 17.3 kt above advisory value; RW09 tailwind 17.3 kt, avoid if possible.',
     );
   });
 
