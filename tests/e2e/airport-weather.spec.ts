@@ -103,8 +103,9 @@ test.describe('airport weather', () => {
 
       await panel.getByRole('tab', { name: t.rwy }).click();
       const favoured = await favouredEnds(panel, t.favoured);
-      expect(favoured.length).toBeGreaterThan(0);
-      for (const end of favoured) expect(end).toMatch(/^RW3[45][LRC]?$/);
+      // 33 lies 10° off 34/35 and counts as their parallel; the ends facing away never do.
+      expect(favoured).toEqual(expect.arrayContaining(['RW34R', 'RW34L', 'RW35R', 'RW35L']));
+      for (const end of favoured) expect(end).toMatch(/^RW3[345][LRC]?$/);
       for (const row of await panel.locator('.ts-runway-card-wind').all()) {
         const end = (await row.getAttribute('data-runway')) ?? '';
         if (/^RW1[567]/.test(end)) await expect(row).not.toContainText(t.favoured);
