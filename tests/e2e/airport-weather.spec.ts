@@ -55,9 +55,9 @@ async function openSignedIn(page: Page, prefs: { locale?: string; theme?: string
 }
 
 async function openAirport(page: Page, icao: string, t: (typeof texts)[keyof typeof texts]): Promise<Locator> {
-  await page.getByRole('navigation', { name: t.mainNav }).getByRole('button', { name: t.airports }).click();
+  await page.getByRole('navigation', { name: t.mainNav }).getByRole('button', { name: t.airports, exact: true }).click();
   const airportsLabel = t.airports;
-  const panel = page.getByRole('complementary', { name: airportsLabel });
+  const panel = page.getByRole('complementary', { name: airportsLabel, exact: true });
   await panel.getByRole('searchbox').fill(icao);
   await expect(panel.getByRole('list').first().getByRole('button').first()).toContainText(icao, { timeout: 15_000 });
   await panel.getByRole('searchbox').press('Enter');
