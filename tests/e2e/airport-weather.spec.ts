@@ -36,7 +36,7 @@ function zspdReports(now = new Date()): string {
 function importZspdWeather() {
   const file = `build/e2e-zspd-weather-${port}.txt`;
   writeFileSync(file, `${zspdReports()}\n`);
-  execFileSync(serviceBin, ['weather', 'import', '--data-dir', `build/e2e-service-data-${port}`, file], { stdio: 'pipe' });
+  execFileSync(serviceBin, ['weather', 'import', file, '--data-dir', `build/e2e-service-data-${port}`], { stdio: 'pipe' });
 }
 
 async function openSignedIn(page: Page, prefs: { locale?: string; theme?: string } = {}) {
