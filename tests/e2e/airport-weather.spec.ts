@@ -12,7 +12,7 @@ const serviceBin = process.env.VIREO_SERVICE_BIN ?? 'build/release/service/vireo
 
 const texts = {
   'en-US': { mainNav: 'Main navigation', airports: 'Airports', wx: 'WX', rwy: 'RWY', banner: 'MVFR · Marginal VFR', favoured: 'Favoured' },
-  'ja-JP': { mainNav: 'メインナビゲーション', airports: '空港', wx: 'WX', rwy: 'RWY', banner: 'MVFR · 限界VFR', favoured: '推奨' },
+  'ja-JP': { mainNav: 'メインナビゲーション', airports: '空港', wx: '気象', rwy: '滑走路', banner: 'MVFR · 限界VFR', favoured: '推奨' },
 } as const;
 
 /** Day, hour and minute of a UTC time as two-digit groups. */
