@@ -1,4 +1,5 @@
-import { useEffect, useId, useRef, type CSSProperties, type ReactNode } from 'react';
+import { FloatingFocusManager, useDismiss, useFloating, useInteractions } from '@floating-ui/react';
+import { useId, useRef, type CSSProperties, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { getPrimaryPanelRegistration } from '../../configs/ui/primaryPanelRegistry';
 import { zIndex } from '../../configs/ui/zIndex';
@@ -33,43 +34,41 @@ function CloseButton({ label, onClick, buttonRef }: { label: string; onClick: ()
 function DetailsModal({ onClose, maxWidthPx, title, subtitle, closeLabel, children }: Omit<SettingsDetailsProps, 'open' | 'sheetId'>) {
   const titleId = useId();
   const closeRef = useRef<HTMLButtonElement>(null);
-  const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
-
-  useEffect(() => {
-    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    closeRef.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onCloseRef.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => {
-      window.removeEventListener('keydown', onKey);
-      previous?.focus();
-    };
-  }, []);
+  // Focus moves to the close button, Tab stays inside the card, Escape closes, and focus
+  // goes back to whatever opened the dialog.
+  const { refs, context } = useFloating({
+    open: true,
+    onOpenChange: (open) => {
+      if (!open) onClose();
+    },
+  });
+  const { getFloatingProps } = useInteractions([useDismiss(context, { outsidePress: false })]);
 
   return createPortal(
     <div className="ts-settings-modal" style={{ zIndex: zIndex.dialog }}>
       <div className="ts-settings-modal__backdrop" aria-hidden="true" onClick={onClose} />
-      <section
-        className="ts-settings-modal__card"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        style={{ '--ts-settings-modal-max-width': `${maxWidthPx}px` } as CSSProperties}
-      >
-        <header className="ts-settings-details__header">
-          <div>
-            <h2 id={titleId} className="ts-settings-details__title">
-              {title}
-            </h2>
-            <p className="ts-settings-details__subtitle">{subtitle}</p>
-          </div>
-          <CloseButton label={closeLabel} onClick={onClose} buttonRef={closeRef} />
-        </header>
-        <div className="ts-settings-details__body">{children}</div>
-      </section>
+      <FloatingFocusManager context={context} initialFocus={closeRef} returnFocus modal>
+        <section
+          ref={refs.setFloating}
+          {...getFloatingProps()}
+          className="ts-settings-modal__card"
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+          style={{ '--ts-settings-modal-max-width': `${maxWidthPx}px` } as CSSProperties}
+        >
+          <header className="ts-settings-details__header">
+            <div>
+              <h2 id={titleId} className="ts-settings-details__title">
+                {title}
+              </h2>
+              <p className="ts-settings-details__subtitle">{subtitle}</p>
+            </div>
+            <CloseButton label={closeLabel} onClick={onClose} buttonRef={closeRef} />
+          </header>
+          <div className="ts-settings-details__body">{children}</div>
+        </section>
+      </FloatingFocusManager>
     </div>,
     document.body,
   );

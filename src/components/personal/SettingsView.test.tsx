@@ -1,4 +1,5 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { i18n } from '../../i18n';
 import { LocaleProvider } from '../../i18n/LocaleProvider';
@@ -118,7 +119,9 @@ describe('settings panel', () => {
     expect(screen.getByText('v1.7.2 · October 25, 2026')).toBeTruthy();
     expect(screen.getByText('Runway wind analysis marks the favoured runway.')).toBeTruthy();
 
-    fireEvent.click(screen.getByRole('button', { name: 'View all releases' }));
+    const opener = screen.getByRole('button', { name: 'View all releases' });
+    opener.focus();
+    fireEvent.click(opener);
     const dialog = screen.getByRole('dialog', { name: 'Release history' });
     const items = within(dialog).getAllByRole('listitem').filter((li) => li.classList.contains('ts-release-history__item'));
     expect(items).toHaveLength(17);
@@ -128,8 +131,25 @@ describe('settings panel', () => {
     expect(within(items[3]).getByText('October 2, 2026')).toBeTruthy();
     expect(within(items[16]).getByText('Pre-release')).toBeTruthy();
 
-    fireEvent.keyDown(window, { key: 'Escape' });
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
     expect(screen.queryByRole('dialog', { name: 'Release history' })).toBeNull();
+  });
+
+  it('the release history dialog keeps focus inside until it closes, then gives it back', async () => {
+    const user = userEvent.setup();
+    renderPanel(true);
+    openSection('Version');
+    const opener = screen.getByRole('button', { name: 'View all releases' });
+    await user.click(opener);
+    const dialog = screen.getByRole('dialog', { name: 'Release history' });
+    await waitFor(() => expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Close release history' })));
+    for (let i = 0; i < 4; i++) {
+      await user.tab();
+      await waitFor(() => expect(dialog.contains(document.activeElement)).toBe(true));
+    }
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Release history' })).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(opener));
   });
 
   it('on a narrow screen the release history is a sheet above the panel; closing it leaves the panel open', async () => {
