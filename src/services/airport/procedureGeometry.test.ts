@@ -1,7 +1,7 @@
 import { distance } from '@turf/turf';
 import type { Feature, Point } from 'geojson';
 import { describe, expect, it, vi } from 'vitest';
-import type { ArincLegRecord } from '../shared/procedureLegUtils';
+import type { ArincRecord } from '../flightPath/trajectoryBuilder';
 import {
   computeProcedureDrawings,
   computeProcedureTrajectory,
@@ -19,10 +19,10 @@ import {
 import { leg, route, runwayFixture } from './testing/procedureFixtures';
 
 /** A builder that records what it was asked and draws each leg as a short line. */
-function recordingBuilder(fail: (records: ArincLegRecord[]) => boolean = () => false) {
-  const calls: { records: ArincLegRecord[]; options: ProcedureBuildOptions }[] = [];
+function recordingBuilder(fail: (records: ArincRecord[]) => boolean = () => false) {
+  const calls: { records: ArincRecord[]; options: ProcedureBuildOptions }[] = [];
   const build: BuildProcedure = async (records, options) => {
-    calls.push({ records, options });
+    calls.push({ records, options: options! });
     if (fail(records)) throw new Error('RF/AF 航段缺少前序定位点');
     return records.map((_, i) => segment([[0, i], [0, i + 0.1]]));
   };

@@ -1,6 +1,7 @@
 import { along, bbox, length, lineString } from '@turf/turf';
 import type { Feature, FeatureCollection, LineString, Point } from 'geojson';
-import { toArincLegRecords, type ArincLegRecord } from '../shared/procedureLegUtils';
+import type { GeoPoint, LegTrajectory, ProcedureBuildOptions, TrajectoryBuilder } from '../flightPath/trajectoryBuilder';
+import { toArincRecords } from '../shared/procedureLegUtils';
 import { formatApproachIdentifier } from './formatApproachIdentifier';
 import {
   legsOf,
@@ -13,29 +14,8 @@ import {
 } from './normalizeAirportProcedures';
 import { buildProcedureId, isValidTransitionIdentifier, runwaySet } from './procedureGrouping';
 
-export interface GeoPoint {
-  lat: number;
-  lon: number;
-  altitude?: number;
-}
-
-export interface LegTrajectory {
-  points: GeoPoint[];
-  endPoint: GeoPoint;
-  isDashed: boolean;
-  terminationCode?: string;
-}
-
-export interface ProcedureBuildOptions {
-  procedureKind: 'SID' | 'STAR' | 'IAP';
-  selectedTransitionIdentifiers?: string[];
-  initialPos?: GeoPoint | null;
-  initialAltitude?: number;
-  magVar?: number;
-  runwayTrueHeading?: number;
-}
-
-export type BuildProcedure = (records: ArincLegRecord[], options: ProcedureBuildOptions) => Promise<LegTrajectory[]>;
+export type { GeoPoint, LegTrajectory, ProcedureBuildOptions };
+export type BuildProcedure = TrajectoryBuilder['buildProcedure'];
 
 export const PROCEDURE_PALETTE = ['#fb923c', '#f472b6', '#facc15', '#38bdf8', '#a78bfa', '#4ade80', '#fbbf24', '#2dd4bf'] as const;
 export const FADED_COLOR = '#94a3b8';
@@ -110,7 +90,7 @@ export async function computeProcedureTrajectory(request: TrajectoryRequest, bui
   if (declination !== undefined) options.magVar = declination;
   const bearing = finite(meta?.true_bearing);
   if (sid && bearing !== undefined) options.runwayTrueHeading = bearing;
-  return build(toArincLegRecords(legs), options);
+  return build(toArincRecords(legs), options);
 }
 
 /** One procedure entry the overlay draws (a procedure with one of its transitions). */

@@ -1,43 +1,8 @@
 import type { ProcedureLegRecord } from '../api/services/airport';
-
-/** A leg as the trajectory module reads it (camel-case names of the backend's leg fields). */
-export interface ArincLegRecord {
-  seqno?: unknown;
-  routeType: string;
-  procedureIdentifier?: unknown;
-  transitionIdentifier?: unknown;
-  waypointIcaoCode?: unknown;
-  waypointIdentifier?: unknown;
-  waypointLatitude?: unknown;
-  waypointLongitude?: unknown;
-  waypointDescriptionCode?: unknown;
-  turnDirection?: unknown;
-  rnp?: unknown;
-  pathTermination?: unknown;
-  recommandedNavaid?: unknown;
-  recommandedNavaidLatitude?: unknown;
-  recommandedNavaidLongitude?: unknown;
-  arcRadius?: unknown;
-  theta?: unknown;
-  rho?: unknown;
-  magneticCourse?: unknown;
-  routeDistanceHoldingDistanceTime?: unknown;
-  distanceTime?: unknown;
-  altitudeDescription?: unknown;
-  altitude1?: unknown;
-  altitude2?: unknown;
-  transitionAltitude?: unknown;
-  speedLimitDescription?: unknown;
-  speedLimit?: unknown;
-  verticalAngle?: unknown;
-  centerWaypoint?: unknown;
-  centerWaypointLatitude?: unknown;
-  centerWaypointLongitude?: unknown;
-  aircraftCategory?: unknown;
-}
+import type { ArincRecord } from '../flightPath/trajectoryBuilder';
 
 /** Backend field → module member; the "recommanded" spelling is the backend's own. */
-const FIELD_MAP: ReadonlyArray<readonly [keyof ProcedureLegRecord & string, keyof ArincLegRecord]> = [
+const FIELD_MAP: ReadonlyArray<readonly [keyof ProcedureLegRecord & string, keyof ArincRecord]> = [
   ['seqno', 'seqno'],
   ['procedure_identifier', 'procedureIdentifier'],
   ['transition_identifier', 'transitionIdentifier'],
@@ -71,8 +36,9 @@ const FIELD_MAP: ReadonlyArray<readonly [keyof ProcedureLegRecord & string, keyo
   ['aircraft_category', 'aircraftCategory'],
 ];
 
-export function toArincLegRecord(leg: ProcedureLegRecord): ArincLegRecord {
-  const record: ArincLegRecord = { routeType: typeof leg.route_type === 'string' ? leg.route_type : '' };
+/** A backend leg as the trajectory module reads it; values travel unchanged, the module checks their types. */
+export function toArincRecord(leg: ProcedureLegRecord): ArincRecord {
+  const record: ArincRecord = { routeType: typeof leg.route_type === 'string' ? leg.route_type : '' };
   const out = record as unknown as Record<string, unknown>;
   for (const [from, to] of FIELD_MAP) {
     const value = leg[from];
@@ -81,6 +47,6 @@ export function toArincLegRecord(leg: ProcedureLegRecord): ArincLegRecord {
   return record;
 }
 
-export function toArincLegRecords(legs: readonly ProcedureLegRecord[]): ArincLegRecord[] {
-  return legs.map(toArincLegRecord);
+export function toArincRecords(legs: readonly ProcedureLegRecord[]): ArincRecord[] {
+  return legs.map(toArincRecord);
 }
