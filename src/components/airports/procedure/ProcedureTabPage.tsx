@@ -39,8 +39,8 @@ function ProcedureRowItem({
     <li className={selected ? 'ts-procedure-row is-selected' : 'ts-procedure-row'} data-procedure-id={row.fullId}>
       <div className="ts-procedure-row-main">
         <button type="button" className="ts-procedure-row-select" aria-pressed={selected} onClick={onSelect}>
-          <span className="ts-procedure-row-title">{row.title}</span>
-          {row.subtitle ? <span className="ts-procedure-row-sub">{row.subtitle}</span> : null}
+          <span className="ts-airport-row-ident">{row.title}</span>
+          {row.subtitle ? <span className="ts-airport-row-sub ts-procedure-row-sub">{row.subtitle}</span> : null}
         </button>
         <button type="button" className="ts-airport-chip-button" aria-expanded={legsOpen} onClick={onToggleLegs}>
           {legsOpen ? t('airports.procedure.collapse') : t('airports.procedure.track')}
