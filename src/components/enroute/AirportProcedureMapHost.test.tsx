@@ -86,7 +86,7 @@ describe('procedure overlay host', () => {
     const order = map.layers.map((l) => l.id);
     expect(order.indexOf(PROCEDURE_DIM_LAYER_ID)).toBeLessThan(order.indexOf(PROCEDURE_LINE_SOLID_LAYER_ID));
     expect(map.fits).toHaveLength(1);
-    expect(map.fits[0][1]).toEqual({ padding: 100, duration: 650, maxZoom: 12 });
+    expect(map.fits[0][1]).toMatchObject({ duration: 650, maxZoom: 12, padding: { top: 100, right: 100, bottom: 100 } });
 
     // A selection restyles without building again or moving the camera.
     const setDataCalls = () => map.calls.filter((c) => c === `setData ${PROCEDURE_SOURCE_ID}`).length;

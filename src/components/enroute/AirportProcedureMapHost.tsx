@@ -3,6 +3,7 @@ import type { LayerSpecification, Map as MapLibreMap, MapMouseEvent } from 'mapl
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { overlayInsertBefore } from '../../hooks/map/overlaySync';
 import { useMapLayerHost, type OverlayBinding } from '../../hooks/map/useMapLayerHost';
+import { useLeftContentLayout } from '../../hooks/shell/useLeftContentLayout';
 import type { AirportProcedures, ProcedureKind } from '../../services/airport/normalizeAirportProcedures';
 import {
   computeProcedureDrawings,
@@ -29,7 +30,13 @@ export const PROCEDURE_LINE_DASH_LAYER_ID = 'ts-airport-procedures-line-dash';
 export const PROCEDURE_LABEL_LAYER_ID = 'ts-airport-procedures-labels';
 const INTERACTIVE_LAYERS = [PROCEDURE_LINE_SOLID_LAYER_ID, PROCEDURE_LINE_DASH_LAYER_ID, PROCEDURE_LABEL_LAYER_ID];
 const DIM_OPACITY = 0.56;
-const FIT = { padding: 100, duration: 650, maxZoom: 12 } as const;
+const FIT_PADDING = 100;
+const FIT = { duration: 650, maxZoom: 12 } as const;
+
+/** Fit padding; on the left the open side panel's width is added, so no line ends up under it. */
+export function procedureFitPadding(leftInsetPx: number) {
+  return { top: FIT_PADDING, right: FIT_PADDING, bottom: FIT_PADDING, left: FIT_PADDING + Math.max(0, leftInsetPx) };
+}
 
 export function procedureOverlayLayers(): LayerSpecification[] {
   const source = PROCEDURE_SOURCE_ID;
@@ -159,6 +166,7 @@ export function AirportProcedureMapHost({ build = buildWithModule }: { build?: B
   const lastFitKey = useRef<string | null>(null);
   const hovering = useRef(false);
   const ready = Boolean(map && mapStyleLoaded);
+  const { overlayLeftInsetPx } = useLeftContentLayout();
 
   useEffect(() => {
     const generation = generations.current.invalidate();
@@ -207,7 +215,7 @@ export function AirportProcedureMapHost({ build = buildWithModule }: { build?: B
       if (!bounds) return;
       lastFitKey.current = fitKey;
       try {
-        map.fitBounds(bounds, FIT);
+        map.fitBounds(bounds, { ...FIT, padding: procedureFitPadding(overlayLeftInsetPx) });
       } catch (error) {
         console.warn('[procedures] could not fit the map to the procedures', error);
       }
