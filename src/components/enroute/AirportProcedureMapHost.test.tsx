@@ -81,7 +81,7 @@ afterEach(() => {
 describe('procedure overlay host', () => {
   it('draws the first runway’s procedures over a dimmed map and fits once per key', async () => {
     render(<AirportProcedureMapHost build={instantBuilder} />);
-    await vi.waitFor(() => expect(map.data()).toBeDefined());
+    await vi.waitFor(() => expect(drawnIds().length).toBeGreaterThan(0));
     expect(drawnIds()).toEqual(['SID:RW16L:ABC1A:ABC', 'SID:RW16L:DEF1A:DEF', 'SID:RW16L:DEF1A:GHI', 'SID:RW16L:JKL1A', 'SID:RW16L:JKL2A']);
     const order = map.layers.map((l) => l.id);
     expect(order.indexOf(PROCEDURE_DIM_LAYER_ID)).toBeLessThan(order.indexOf(PROCEDURE_LINE_SOLID_LAYER_ID));
@@ -90,8 +90,9 @@ describe('procedure overlay host', () => {
 
     // A selection restyles without building again or moving the camera.
     const setDataCalls = () => map.calls.filter((c) => c === `setData ${PROCEDURE_SOURCE_ID}`).length;
+    const drawnOnce = setDataCalls();
     await act(async () => useAirportProcedureOverlayStore.getState().setSelectedProcedureId('SID:RW16L:JKL1A'));
-    await vi.waitFor(() => expect(setDataCalls()).toBe(1));
+    await vi.waitFor(() => expect(setDataCalls()).toBe(drawnOnce + 1));
     const faded = map.data()!.features.filter((f) => f.properties?.lineOpacity === 0.06);
     expect(faded).toHaveLength(4);
     expect(map.fits).toHaveLength(1);
@@ -99,6 +100,8 @@ describe('procedure overlay host', () => {
     await act(async () => useAirportProcedureOverlayStore.getState().setKind('STAR'));
     await vi.waitFor(() => expect(drawnIds()).toEqual(['STAR:RW16L:MNO1A:MNO', 'STAR:RW16L:MNO1A', 'STAR:RW16L:PQR1A']));
     expect(map.fits).toHaveLength(2);
+    // The layers and the dimming stayed while the new kind was built.
+    expect(map.calls.filter((c) => c === `addSource ${PROCEDURE_SOURCE_ID}`)).toHaveLength(1);
 
     await act(async () => useAirportProcedureOverlayStore.getState().reset());
     expect(map.getSource(PROCEDURE_SOURCE_ID)).toBeUndefined();
@@ -109,7 +112,7 @@ describe('procedure overlay host', () => {
   it('computes each runway and kind once; a selection never asks the module again', async () => {
     const calls = vi.fn(instantBuilder);
     render(<AirportProcedureMapHost build={calls} />);
-    await vi.waitFor(() => expect(map.data()).toBeDefined());
+    await vi.waitFor(() => expect(drawnIds().length).toBeGreaterThan(0));
     const first = calls.mock.calls.length;
     await act(async () => useAirportProcedureOverlayStore.getState().setSelectedProcedureId('SID:RW16L:ABC1A:ABC'));
     await act(async () => useAirportProcedureOverlayStore.getState().setKind('APP'));
@@ -142,9 +145,16 @@ describe('procedure overlay host', () => {
     expect(drawnIds()).toEqual(['SID:RW16L:JKL1A']);
   });
 
+  it('clears the dimming when no procedure of the kind can be drawn', async () => {
+    render(<AirportProcedureMapHost build={() => Promise.reject(new Error('RF/AF 航段缺少前序定位点'))} />);
+    await vi.waitFor(() => expect(map.calls).toContain(`removeSource ${PROCEDURE_SOURCE_ID}`));
+    expect(map.getLayer(PROCEDURE_DIM_LAYER_ID)).toBeUndefined();
+    expect(map.data()).toBeUndefined();
+  });
+
   it('selects a procedure by clicking its line and clears it with a second click', async () => {
     render(<AirportProcedureMapHost build={instantBuilder} />);
-    await vi.waitFor(() => expect(map.data()).toBeDefined());
+    await vi.waitFor(() => expect(drawnIds().length).toBeGreaterThan(0));
     map.hits = [{ properties: { procedureId: 'SID:RW16L:DEF1A:GHI' } }];
     map.emit('mousemove');
     expect(map.canvas.style.cursor).toBe('pointer');

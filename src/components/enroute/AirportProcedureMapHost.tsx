@@ -30,6 +30,7 @@ export const PROCEDURE_LINE_DASH_LAYER_ID = 'ts-airport-procedures-line-dash';
 export const PROCEDURE_LABEL_LAYER_ID = 'ts-airport-procedures-labels';
 const INTERACTIVE_LAYERS = [PROCEDURE_LINE_SOLID_LAYER_ID, PROCEDURE_LINE_DASH_LAYER_ID, PROCEDURE_LABEL_LAYER_ID];
 const DIM_OPACITY = 0.56;
+const BUILDING: FeatureCollection = { type: 'FeatureCollection', features: [] };
 const FIT_PADDING = 100;
 const FIT = { duration: 650, maxZoom: 12 } as const;
 
@@ -159,7 +160,7 @@ export function AirportProcedureMapHost({ build = buildWithModule }: { build?: B
     () => resolveProcedureOverlayTarget({ active, airportIcao, runwayKey, kind }, procedures ? { proceduresLoaded, procedures } : undefined),
     [active, airportIcao, runwayKey, kind, proceduresLoaded, procedures],
   );
-  const [drawings, setDrawings] = useState<{ key: string; procedures: AirportProcedures; drawn: DrawnProcedure[] } | null>(null);
+  const [drawings, setDrawings] = useState<{ key: string; kind: ProcedureKind; procedures: AirportProcedures; drawn: DrawnProcedure[] } | null>(null);
   const generations = useRef(createEpochCache());
   const targetRef = useRef(target);
   targetRef.current = target;
@@ -179,11 +180,11 @@ export function AirportProcedureMapHost({ build = buildWithModule }: { build?: B
       procedureDrawingsFor(target, build).then(
         (drawn) => {
           if (!generations.current.isCurrent(generation) || targetRef.current?.key !== target.key) return;
-          setDrawings({ key: target.key, procedures: target.procedures, drawn });
+          setDrawings({ key: target.key, kind: target.kind, procedures: target.procedures, drawn });
         },
         (error: unknown) => {
           console.warn('[procedures] the overlay could not be built', error);
-          if (generations.current.isCurrent(generation)) setDrawings(null);
+          if (generations.current.isCurrent(generation)) setDrawings({ key: target.key, kind: target.kind, procedures: target.procedures, drawn: [] });
         },
       );
     }, 0);
@@ -191,12 +192,13 @@ export function AirportProcedureMapHost({ build = buildWithModule }: { build?: B
   }, [target, ready, build]);
 
   const current = drawings && target && drawings.key === target.key && drawings.procedures === target.procedures ? drawings : null;
-  const data: FeatureCollection | null = useMemo(
-    () => (current && current.drawn.length > 0 && target ? styleProcedureFeatures(current.drawn, target.kind, selectedId) : null),
-    // target.kind is part of current.key
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [current, selectedId],
-  );
+  const showing = target !== null;
+  const data: FeatureCollection | null = useMemo(() => {
+    if (!showing) return null;
+    // While the paths of a new key are built, the layers and the dimming stay with nothing drawn.
+    if (!current) return BUILDING;
+    return current.drawn.length > 0 ? styleProcedureFeatures(current.drawn, current.kind, selectedId) : null;
+  }, [showing, current, selectedId]);
   const fitKey = current ? procedureFitKey(current.key, current.drawn.length) : null;
 
   useMapLayerHost({
