@@ -9,6 +9,7 @@ import { runwayFixture } from '../../../services/airport/testing/procedureFixtur
 import { defaultAirportDetailEntry, useAirportPanelStore } from '../../../store/airportPanelStore';
 import { useAirportProcedureOverlayStore } from '../../../store/airportProcedureOverlayStore';
 import { PROCEDURE_GROUP_MODE_KEY, useAirportProcedureSettingsStore } from '../../../store/airportProcedureSettingsStore';
+import { AirportProcedurePanelReopenChip } from './AirportProcedurePanelReopenChip';
 import { ProcedureTabPage } from './ProcedureTabPage';
 
 beforeAll(() => i18n.changeLanguage('en-US'));
@@ -141,5 +142,25 @@ describe('procedure group mode setting', () => {
     useAirportProcedureSettingsStore.getState().setProcedureGroupMode(value);
     expect(useAirportProcedureSettingsStore.getState().procedureGroupMode).toBe(expected);
     expect(localStorage.getItem(PROCEDURE_GROUP_MODE_KEY)).toBe(expected);
+  });
+});
+
+describe('procedures chip on phones', () => {
+  it.each([
+    ['the sheet was closed on the procedure tab', { mobileOpen: false, activeTab: 'procedure' }, true, true],
+    ['the sheet is open', { mobileOpen: true, activeTab: 'procedure' }, true, false],
+    ['the sheet was closed on another tab', { mobileOpen: false, activeTab: 'info' }, true, false],
+    ['no procedures are drawn', { mobileOpen: false, activeTab: 'procedure' }, false, false],
+  ] as const)('%s: shown %s', (_, panel, active, shown) => {
+    useAirportPanelStore.setState({ desktopOpen: false, page: 'detail', ...panel });
+    useAirportProcedureOverlayStore.setState({ active });
+    render(<AirportProcedurePanelReopenChip />);
+    const chip = screen.queryByRole('button', { name: 'Open the airport procedures' });
+    expect(chip !== null).toBe(shown);
+    if (!chip) return;
+    expect(chip.textContent).toBe('Procedures');
+    fireEvent.click(chip);
+    expect(useAirportPanelStore.getState().mobileOpen).toBe(true);
+    expect(screen.queryByRole('button', { name: 'Open the airport procedures' })).toBeNull();
   });
 });
