@@ -12,12 +12,7 @@ namespace {
 
 constexpr std::string_view kApiPrefix = "/vireo-api";
 
-void send(http::Response& res, const ApiReply& reply) {
-  res.status = reply.status;
-  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
-  if (!reply.text.empty()) return res.set_content(reply.text, "application/json; charset=utf-8");
-  res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
-}
+void send(http::Response& res, const ApiReply& reply) { sendReply(res, reply); }
 
 void sendError(http::Response& res, int status, const std::string& message) {
   send(res, {status, envelope(status, message, nullptr)});
@@ -48,6 +43,13 @@ bool isApiPath(const std::string& path) {
 
 
 }  // namespace
+
+void sendReply(http::Response& res, const ApiReply& reply) {
+  res.status = reply.status;
+  if (reply.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(reply.retryAfterSeconds));
+  if (!reply.text.empty()) return res.set_content(reply.text, "application/json; charset=utf-8");
+  res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json; charset=utf-8");
+}
 
 http::Limits limitsFrom(const Settings& s) {
   http::Limits limits;

@@ -19,6 +19,9 @@ using Authorize = std::function<bool(const http::Request&, http::Response&)>;
 // catch-all routes of the built interface.
 using ExtraRoutes = std::function<void(http::Router&, const Authorize&)>;
 
+// Writes an endpoint's reply: status, envelope, Retry-After when set.
+void sendReply(http::Response& res, const ApiReply& reply);
+
 // The HTTP limits the service's settings ask for.
 http::Limits limitsFrom(const Settings& settings);
 

@@ -15,6 +15,7 @@
 
 #include "csv.hpp"
 #include "geo.hpp"
+#include "procedures/procedure_import.hpp"
 #include "schema.hpp"
 
 namespace vireo::service {
@@ -140,7 +141,7 @@ struct Importer {
   void clear() {
     for (const char* table : {"runways", "frequencies", "vors", "ndbs", "waypoints", "airways", "airacs",
                               "airports", "airports_geo", "vors_geo", "ndbs_geo", "waypoints_geo", "airways_geo",
-                              "search_names"})
+                              "search_names", "procedure_legs", "procedure_runways"})
       db.exec(std::string("DELETE FROM ") + table);
   }
 
@@ -535,6 +536,7 @@ ImportStats importNavData(Database& db, const ImportSources& sources) {
     importer.frequenciesFromCsv(*sources.ourairportsDir);
   }
   importer.demoRegion(sources.demoRegion);
+  if (sources.demoProcedures) importer.stats.procedureLegs = importProcedures(db, *sources.demoProcedures);
   importer.finish();
   tx.commit();
   return importer.stats;

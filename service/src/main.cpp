@@ -22,6 +22,7 @@
 #include "log.hpp"
 #include "map_service.hpp"
 #include "records.hpp"
+#include "procedures/procedure_routes.hpp"
 #include "routes.hpp"
 #include "weather_routes.hpp"
 #include "weather_service.hpp"
@@ -50,7 +51,7 @@ std::int64_t nowMs() {
 
 ImportStats runImport(Database& db, const Settings& settings) {
   const auto started = std::chrono::steady_clock::now();
-  ImportSources sources{settings.airportsJson, settings.ourairportsDir, settings.demoRegion};
+  ImportSources sources{settings.airportsJson, settings.ourairportsDir, settings.demoRegion, settings.demoProcedures};
   if (sources.ourairportsDir && !std::filesystem::is_directory(*sources.ourairportsDir))
     throw std::runtime_error("OurAirports folder not found: " + sources.ourairportsDir->string());
   const ImportStats stats = importNavData(db, sources);
@@ -58,7 +59,8 @@ ImportStats runImport(Database& db, const Settings& settings) {
   logEvent(LogLevel::Info, "navigation data imported",
            {{"airports", stats.airports}, {"runways", stats.runways}, {"frequencies", stats.frequencies},
             {"vors", stats.vors}, {"ndbs", stats.ndbs}, {"waypoints", stats.waypoints},
-            {"airway_points", stats.airways}, {"airacs", stats.airacs}, {"seconds", seconds},
+            {"airway_points", stats.airways}, {"airacs", stats.airacs}, {"procedure_legs", stats.procedureLegs},
+            {"seconds", seconds},
             {"ourairports", sources.ourairportsDir ? sources.ourairportsDir->string() : std::string("none")}});
   return stats;
 }
@@ -130,9 +132,11 @@ int serve(const Settings& settings) {
   api.prepareDatabase();
   vireo::weather::WeatherService weather(settings.databaseFile(), settings.weatherSeed, weatherClock(settings));
   vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
-  HttpServer server(api, [&mapService, &weather](vireo::http::Router& routes, const Authorize& authorize) {
+  ProcedureService procedures(settings.databaseFile());
+  HttpServer server(api, [&mapService, &weather, &procedures](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize);
+    registerProcedureRoutes(routes, procedures, authorize);
   });
   const int port = server.bind();
   logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});

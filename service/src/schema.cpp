@@ -110,6 +110,56 @@ CREATE TABLE IF NOT EXISTS airways (
 );
 CREATE INDEX IF NOT EXISTS airways_point ON airways(waypoint_identifier);
 
+-- Terminal procedures as ARINC 424 leg records, in flight order within each
+-- transition; the coordinates are those of the named fixes in the tables above.
+CREATE TABLE IF NOT EXISTS procedure_legs (
+  id INTEGER PRIMARY KEY,
+  airport_identifier TEXT NOT NULL,
+  procedure_kind TEXT NOT NULL,
+  procedure_identifier TEXT NOT NULL,
+  route_type TEXT NOT NULL,
+  transition_identifier TEXT NOT NULL DEFAULT '',
+  seqno INTEGER NOT NULL,
+  path_termination TEXT NOT NULL,
+  waypoint_icao_code TEXT,
+  waypoint_identifier TEXT,
+  waypoint_latitude REAL,
+  waypoint_longitude REAL,
+  waypoint_description_code TEXT,
+  turn_direction TEXT,
+  rnp REAL,
+  recommanded_navaid TEXT,
+  recommanded_navaid_latitude REAL,
+  recommanded_navaid_longitude REAL,
+  arc_radius REAL,
+  theta REAL,
+  rho REAL,
+  magnetic_course REAL,
+  route_distance_holding_distance_time REAL,
+  distance_time TEXT,
+  altitude_description TEXT,
+  altitude1 INTEGER,
+  altitude2 INTEGER,
+  transition_altitude INTEGER,
+  speed_limit_description TEXT,
+  speed_limit INTEGER,
+  vertical_angle REAL,
+  center_waypoint TEXT,
+  center_waypoint_latitude REAL,
+  center_waypoint_longitude REAL,
+  aircraft_category TEXT
+);
+CREATE INDEX IF NOT EXISTS procedure_legs_airport ON procedure_legs(airport_identifier);
+
+-- The runways each procedure serves.
+CREATE TABLE IF NOT EXISTS procedure_runways (
+  airport_identifier TEXT NOT NULL,
+  procedure_kind TEXT NOT NULL,
+  procedure_identifier TEXT NOT NULL,
+  runway_identifier TEXT NOT NULL,
+  PRIMARY KEY (airport_identifier, procedure_kind, procedure_identifier, runway_identifier)
+);
+
 CREATE TABLE IF NOT EXISTS airacs (
   pk_id INTEGER PRIMARY KEY,
   airac_name TEXT NOT NULL,

@@ -8,7 +8,7 @@ namespace vireo::service {
 void createSchema(Database& db);
 
 // Layout of the navigation tables; a database built by an older importer is rebuilt.
-inline constexpr const char* kNavDataVersion = "2";
+inline constexpr const char* kNavDataVersion = "3";
 
 // True once the navigation data has been imported into this database.
 bool hasNavData(Database& db);

@@ -48,12 +48,28 @@ class ImportTest : public ::testing::Test {
                    {"waypoint_identifier":"BRAVO","waypoint_type":"W","waypoint_latitude":11.5,"waypoint_longitude":20.5}],
       "airways":[{"route_identifier":"Q1","route_type":"R","points":["ALPHA","BRAVO"]}]
     })");
+    writeProcedures();
   }
   void TearDown() override { fs::remove_all(dir); }
 
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  ImportSources sources(bool withCsv = true) {
-    return {dir / "airports.json", withCsv ? std::optional<fs::path>(dir / "csv") : std::nullopt, dir / "demo.json"};
+  ImportSources sources(bool withCsv = true, bool withProcedures = true) {
+    return {dir / "airports.json", withCsv ? std::optional<fs::path>(dir / "csv") : std::nullopt, dir / "demo.json",
+            withProcedures ? std::optional<fs::path>(dir / "procedures.json") : std::nullopt};
+  }
+  // One departure and one approach at XYZW; `badLeg` replaces the departure's second leg.
+  void writeProcedures(const std::string& badLeg = "") {
+    const std::string secondLeg =
+        badLeg.empty() ? R"({"route_type":"5","path_termination":"TF","waypoint_identifier":"alpha","altitude1":3000})" : badLeg;
+    write("procedures.json", R"({"airports":[{"airport_identifier":"XYZW","procedures":[
+      {"procedure_kind":"SID","procedure_identifier":"ALP1A","runways":["RW09"],"legs":[
+        {"route_type":"4","transition_identifier":"RW09","path_termination":"VA","magnetic_course":97,"altitude1":800},
+        )" + secondLeg + R"(,
+        {"route_type":"5","path_termination":"CF","waypoint_identifier":"BRAVO","magnetic_course":360,"recommanded_navaid":"FXV"}]},
+      {"procedure_kind":"APP","procedure_identifier":"R27","runways":["RW27"],"legs":[
+        {"route_type":"A","transition_identifier":"ALPHA","path_termination":"IF","waypoint_identifier":"ALPHA"},
+        {"route_type":"R","path_termination":"TF","waypoint_identifier":"RW27","waypoint_description_code":"GY M"},
+        {"route_type":"Z","path_termination":"CA","magnetic_course":277,"altitude1":1500}]}]}]})");
   }
   static std::string text(Database& db, const std::string& sql) {
     auto stmt = db.prepare(sql);
@@ -94,7 +110,7 @@ TEST_F(ImportTest, ReadsEverySourceIntoTheNavigationTables) {
 
 TEST_F(ImportTest, WorksWithoutTheCsvFolder) {
   Database db(dir / "nav.sqlite");
-  const ImportStats stats = importNavData(db, sources(false));
+  const ImportStats stats = importNavData(db, sources(false, false));
   EXPECT_EQ(stats.airports, 2);
   EXPECT_EQ(stats.runways, 0);
   EXPECT_EQ(stats.vors, 0);
@@ -127,6 +143,78 @@ TEST_F(ImportTest, ABrokenSourceLeavesThePreviousDataInPlace) {
     }
     EXPECT_EQ(text(db, "SELECT count(*) FROM airports"), "2") << c.name;
     EXPECT_EQ(text(db, "SELECT count(*) FROM airways"), "2") << c.name;
+  }
+}
+
+
+TEST_F(ImportTest, ProcedureLegsTakeTheirFixesFromTheNavigationData) {
+  // A namesake of ALPHA far away must not be taken for the one near the airport.
+  write("demo.json", R"({"waypoints":[
+      {"waypoint_identifier":"ALPHA","icao_code":"XX","waypoint_latitude":10.5,"waypoint_longitude":20.5},
+      {"waypoint_identifier":"ALPHA","icao_code":"YY","waypoint_latitude":45.0,"waypoint_longitude":-60.0},
+      {"waypoint_identifier":"BRAVO","icao_code":"XX","waypoint_latitude":11.5,"waypoint_longitude":20.5}]})");
+  Database db(dir / "nav.sqlite");
+  EXPECT_EQ(importNavData(db, sources()).procedureLegs, 6);
+  const auto legs = [&](const char* procedure) {
+    return text(db, std::string("SELECT group_concat(transition_identifier || '/' || seqno || '/' || path_termination || '/'"
+                                " || coalesce(waypoint_identifier || '@' || waypoint_latitude || ',' || waypoint_longitude"
+                                " || ' ' || waypoint_icao_code, '-'), ' ') FROM (SELECT * FROM procedure_legs"
+                                " WHERE procedure_identifier = '") + procedure + "' ORDER BY id)");
+  };
+  EXPECT_EQ(legs("ALP1A"), "RW09/10/VA/- /10/TF/ALPHA@10.5,20.5 XX /20/CF/BRAVO@11.5,20.5 XX");
+  EXPECT_EQ(legs("R27"), "ALPHA/10/IF/ALPHA@10.5,20.5 XX /10/TF/RW27@10.0,20.01 XY /20/CA/-");
+  EXPECT_EQ(text(db, "SELECT recommanded_navaid || '@' || recommanded_navaid_latitude || ',' || recommanded_navaid_longitude"
+                     " FROM procedure_legs WHERE path_termination = 'CF'"), "FXV@10.1,20.1");
+  EXPECT_EQ(text(db, "SELECT group_concat(procedure_identifier || ':' || runway_identifier, ' ') FROM procedure_runways"),
+            "ALP1A:RW09 R27:RW27");
+}
+
+TEST_F(ImportTest, ABrokenProcedureFileFailsTheImportWithItsReason) {
+  Database db(dir / "nav.sqlite");
+  importNavData(db, sources());
+  const std::string before = text(db, "SELECT count(*) FROM procedure_legs");
+  ASSERT_EQ(before, "6");
+  const struct {
+    const char* name;
+    const char* leg;
+    const char* reason;
+  } cases[] = {
+      {"unknown fix", R"({"route_type":"5","path_termination":"TF","waypoint_identifier":"NOWHERE"})",
+       "XYZW SID ALP1A leg 2: names unknown fix NOWHERE"},
+      {"unknown navaid", R"({"route_type":"5","path_termination":"CD","magnetic_course":90,"recommanded_navaid":"ZZZ"})",
+       "leg 2: names unknown fix ZZZ"},
+      {"a closed runway", R"({"route_type":"5","path_termination":"TF","waypoint_identifier":"RW36"})",
+       "unknown fix RW36"},
+      {"unknown terminator", R"({"route_type":"5","path_termination":"XX","waypoint_identifier":"ALPHA"})",
+       "unknown path terminator 'XX'"},
+      {"north coded 0", R"({"route_type":"5","path_termination":"CF","waypoint_identifier":"ALPHA","magnetic_course":0})",
+       "north is 360"},
+      {"coordinates written in", R"({"route_type":"5","path_termination":"TF","waypoint_identifier":"ALPHA","waypoint_latitude":1})",
+       "unknown field 'waypoint_latitude'"},
+      {"text for a number", R"({"route_type":"5","path_termination":"CA","magnetic_course":90,"altitude1":"3000"})",
+       "'altitude1' must be a number"},
+      {"no route type", R"({"path_termination":"TF","waypoint_identifier":"ALPHA"})", "'route_type'"},
+  };
+  for (const auto& c : cases) {
+    writeProcedures(c.leg);
+    try {
+      importNavData(db, sources());
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const std::runtime_error& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(text(db, "SELECT count(*) FROM procedure_legs"), before) << c.name;
+  }
+  write("procedures.json", R"({"airports":[{"airport_identifier":"XYZW","procedures":[
+      {"procedure_kind":"SID","procedure_identifier":"B1","runways":["RW18"],"legs":[{"route_type":"1","path_termination":"VM","magnetic_course":180}]}]}]})");
+  try {
+    importNavData(db, sources());
+    ADD_FAILURE() << "a procedure for a closed runway was imported";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("XYZW SID B1: runway 'RW18' is not a runway of the airport"), std::string::npos)
+        << e.what();
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "api.hpp"
 #include "http_server.hpp"
+#include "procedures/procedure_service.hpp"
 #include "settings.hpp"
 #include "weather_service.hpp"
 
@@ -67,6 +68,7 @@ class TestService {
   std::filesystem::path dir_;
   std::unique_ptr<Api> api_;
   std::unique_ptr<weather::WeatherService> weather_;
+  std::unique_ptr<ProcedureService> procedures_;
   std::unique_ptr<HttpServer> server_;
   std::thread thread_;
 };

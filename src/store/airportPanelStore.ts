@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { registerSessionReset } from '../services/api/auth/sessionLogout';
+import type { AirportProcedures } from '../services/airport/normalizeAirportProcedures';
 import type { FrequencyRecord, RunwayRecord } from '../services/api/services/airport';
 import type { AirportRecord } from '../services/api/services/info';
 import { createPrimaryPanelVisibility, type PrimaryPanelVisibilityState } from './primaryPanelStore';
@@ -22,10 +23,7 @@ export interface AirportSectionLoading {
   weather: boolean;
 }
 
-export interface AirportProcedureData {
-  airport_icao: string;
-  runways: Record<string, unknown>;
-}
+export type AirportProcedureData = AirportProcedures;
 
 /** One assisted analysis shown beside a tab. */
 export interface AssistedAnalysisState {

@@ -2,8 +2,8 @@
 // on the WX and RWY tabs in English and Japanese, and generated weather at ZSSS.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { expect, test, type Locator, type Page } from '@playwright/test';
-import { startSignedIn } from './shellSession';
+import { expect, test, type Locator } from '@playwright/test';
+import { openAirport, openSignedIn } from './airportPanel';
 
 const screens = 'build/airport-weather-screens';
 mkdirSync(screens, { recursive: true });
@@ -37,31 +37,6 @@ function importZspdWeather() {
   const file = `build/e2e-zspd-weather-${port}.txt`;
   writeFileSync(file, `${zspdReports()}\n`);
   execFileSync(serviceBin, ['weather', 'import', file, '--data-dir', `build/e2e-service-data-${port}`], { stdio: 'pipe' });
-}
-
-async function openSignedIn(page: Page, prefs: { locale?: string; theme?: string } = {}) {
-  await page.goto('/');
-  await expect(page.getByTestId('login-view').or(page.getByTestId('app-main'))).toBeVisible({ timeout: 120_000 });
-  expect(await startSignedIn(page)).toBe('service');
-  if (prefs.locale || prefs.theme) {
-    await page.addInitScript((p) => {
-      if (p.locale) localStorage.setItem('app:locale:v1', p.locale);
-      if (p.theme) localStorage.setItem('app:theme:v1', p.theme);
-    }, prefs);
-    await page.reload();
-  }
-  await expect(page.getByTestId('app-main')).toBeVisible({ timeout: 30_000 });
-  await expect(page.locator('#boot-splash')).toHaveCount(0, { timeout: 30_000 });
-}
-
-async function openAirport(page: Page, icao: string, t: (typeof texts)[keyof typeof texts]): Promise<Locator> {
-  await page.getByRole('navigation', { name: t.mainNav }).getByRole('button', { name: t.airports, exact: true }).click();
-  const airportsLabel = t.airports;
-  const panel = page.getByRole('complementary', { name: airportsLabel, exact: true });
-  await panel.getByRole('searchbox').fill(icao);
-  await expect(panel.getByRole('list').first().getByRole('button').first()).toContainText(icao, { timeout: 15_000 });
-  await panel.getByRole('searchbox').press('Enter');
-  return panel;
 }
 
 /** Runway ends whose wind row carries the favoured tag. */

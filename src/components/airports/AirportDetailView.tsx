@@ -6,6 +6,7 @@ import { AirportInfoPage } from './pages/AirportInfoPage';
 import { AirportRunwayPage } from './pages/AirportRunwayPage';
 import { AirportTabNotAvailable } from './pages/AirportTabNotAvailable';
 import { WeatherTabPage } from './pages/WeatherTabPage';
+import { ProcedureTabPage } from './procedure/ProcedureTabPage';
 import { AirportIcon } from './shared/AirportIcon';
 
 const TAB_LABEL_KEYS: Record<AirportDetailTab, string> = {
@@ -49,6 +50,8 @@ function TabBody({ tab }: { tab: AirportDetailTab }) {
       return <AirportRunwayPage entry={entry} />;
     case 'weather':
       return <WeatherTabPage key={icao} icao={icao} />;
+    case 'procedure':
+      return <ProcedureTabPage key={icao} icao={icao} />;
     case 'frequency':
       return <AirportFrequencyPage entry={entry} />;
     default:

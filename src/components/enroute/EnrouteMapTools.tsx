@@ -7,6 +7,8 @@ import { MapCreditControl } from './credits/MapCreditControl';
 import { MeasureMapHost } from './measure/MeasureMapHost';
 import { MapNorthResetButton } from './northReset/MapNorthResetButton';
 import { SearchResultMapHost } from './SearchResultMapHost';
+import { AirportProcedureMapHost } from './AirportProcedureMapHost';
+import { AirportProcedurePanelReopenChip } from '../airports/procedure/AirportProcedurePanelReopenChip';
 import { SearchPanelEvents } from '../search/SearchPanelEvents';
 import './enroute.css';
 
@@ -19,11 +21,13 @@ export function EnrouteMapTools() {
     <>
       <MeasureMapHost />
       <SearchResultMapHost />
+      <AirportProcedureMapHost />
       <SearchPanelEvents />
       {signedIn && styled ? (
         <>
           <MapNorthResetButton />
           <MapCreditControl />
+          <AirportProcedurePanelReopenChip />
           {isTabletUp ? <EnrouteControlPanelCustom /> : <MobileAssistControlPanel />}
         </>
       ) : null}

@@ -5,6 +5,7 @@ import { i18n } from '../../i18n';
 import { LocaleProvider } from '../../i18n/LocaleProvider';
 import { tokenManager } from '../../services/api/auth/tokenManager';
 import { fakeJwt } from '../../services/api/testing/fakeTransport';
+import { useAirportProcedureSettingsStore } from '../../store/airportProcedureSettingsStore';
 import { useAppInitStore } from '../../store/appInitStore';
 import { useAppLocaleStore } from '../../store/appLocaleStore';
 import { useAppThemeStore } from '../../store/appThemeStore';
@@ -70,10 +71,22 @@ describe('settings panel', () => {
     const toggles = screen.getAllByRole('button', { expanded: true }).concat(screen.getAllByRole('button', { expanded: false }));
     expect(toggles.map((b) => [b.textContent, b.getAttribute('aria-expanded')])).toEqual([
       ['Personalization', 'true'],
+      ['Airport', 'false'],
       ['Liquid Glass*', 'false'],
       ['Version', 'false'],
     ]);
     expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();
+  });
+
+  it('sets how the procedure tab groups its rows', () => {
+    renderPanel(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Airport' }));
+    const grouping = within(screen.getByRole('group', { name: 'Group procedures by' }));
+    fireEvent.click(grouping.getByRole('button', { name: 'Procedure' }));
+    expect(useAirportProcedureSettingsStore.getState().procedureGroupMode).toBe('procedure');
+    expect(grouping.getByRole('button', { name: 'Procedure' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(grouping.getByRole('button', { name: 'Fix' }));
+    expect(useAirportProcedureSettingsStore.getState().procedureGroupMode).toBe('fix');
   });
 
   it('changes the language and theme through their owners and shows the choice', async () => {

@@ -2,11 +2,12 @@ import type { ComponentType } from 'react';
 import { AppVersionCard } from './app/AppVersionCard';
 import { LanguageRow } from './rows/LanguageRow';
 import { LiquidGlassRows } from './rows/LiquidGlassRows';
+import { ProcedureGroupingRow } from './rows/ProcedureGroupingRow';
 import { ThemeRow } from './rows/ThemeRow';
 
 export interface SettingsSection {
   id: string;
-  titleKey: 'settings.sections.theme' | 'settings.sections.liquidGlass' | 'settings.sections.version';
+  titleKey: 'settings.sections.theme' | 'settings.sections.airport' | 'settings.sections.liquidGlass' | 'settings.sections.version';
   openAtFirst: boolean;
   /** Marked with an amber "*" and a footnote. */
   experimental?: boolean;
@@ -17,6 +18,7 @@ export interface SettingsSection {
 /** The sections of the settings panel, in the order they are shown. */
 export const settingsSections: readonly SettingsSection[] = [
   { id: 'theme', titleKey: 'settings.sections.theme', openAtFirst: true, rows: [LanguageRow, ThemeRow] },
+  { id: 'airport', titleKey: 'settings.sections.airport', openAtFirst: false, rows: [ProcedureGroupingRow] },
   { id: 'liquidGlass', titleKey: 'settings.sections.liquidGlass', openAtFirst: false, experimental: true, rows: [LiquidGlassRows] },
   { id: 'version', titleKey: 'settings.sections.version', openAtFirst: false, rows: [AppVersionCard] },
 ];

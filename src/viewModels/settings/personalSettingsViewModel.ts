@@ -1,5 +1,7 @@
 import type { AppLocale } from '../../i18n/locales';
 import { useAppLocaleStore } from '../../store/appLocaleStore';
+import type { ProcedureGroupMode } from '../../services/airport/procedureGrouping';
+import { useAirportProcedureSettingsStore } from '../../store/airportProcedureSettingsStore';
 import { useAppThemeStore, type ThemePreference } from '../../store/appThemeStore';
 import type { LiquidGlassStrength } from '../../store/enrouteMapPreferences';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
@@ -13,6 +15,7 @@ export const personalSettingsActions = {
   setLocale: (locale: AppLocale) => useAppLocaleStore.getState().setLocale(locale),
   setLiquidGlassEnabled: (enabled: boolean) => useEnrouteMapStore.getState().setLiquidGlassEnabled(enabled),
   setLiquidGlassStrength: (strength: LiquidGlassStrength) => useEnrouteMapStore.getState().setLiquidGlassStrength(strength),
+  setProcedureGroupMode: (mode: ProcedureGroupMode) => useAirportProcedureSettingsStore.getState().setProcedureGroupMode(mode),
 } as const;
 
 /** The current values the settings panel shows as selected. */
@@ -21,7 +24,8 @@ export function usePersonalSettings() {
   const locale = useAppLocaleStore((s) => s.locale);
   const liquidGlassEnabled = useEnrouteMapStore((s) => s.liquidGlassEnabled);
   const liquidGlassStrength = useEnrouteMapStore((s) => s.liquidGlassStrength);
-  return { themePreference, locale, liquidGlassEnabled, liquidGlassStrength };
+  const procedureGroupMode = useAirportProcedureSettingsStore((s) => s.procedureGroupMode);
+  return { themePreference, locale, liquidGlassEnabled, liquidGlassStrength, procedureGroupMode };
 }
 
 /** The glass effect needs backdrop filtering; without it the switch has nothing to turn on. */
