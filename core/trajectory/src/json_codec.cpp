@@ -32,6 +32,15 @@ void readNumber(const json& object, const char* name, std::optional<double>& out
   out = it->get<double>();
 }
 
+void readCoordinate(const json& object, const char* name, std::optional<double>& out, const std::string& where,
+                    double limit) {
+  readNumber(object, name, out, where);
+  if (out && std::abs(*out) > limit) {
+    const std::string bound = limit == 90 ? "90" : "180";
+    throw DecodeError(where + "member '" + name + "' must be between -" + bound + " and " + bound);
+  }
+}
+
 void checkTextOrNumber(const json& object, const char* name, const std::string& where) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null() || it->is_string() || it->is_number()) return;
@@ -48,15 +57,15 @@ ArincRecord readRecord(const json& item, std::size_t index) {
   readText(item, "transitionIdentifier", r.transitionIdentifier, where);
   readText(item, "waypointIcaoCode", r.waypointIcaoCode, where);
   readText(item, "waypointIdentifier", r.waypointIdentifier, where);
-  readNumber(item, "waypointLatitude", r.waypointLatitude, where);
-  readNumber(item, "waypointLongitude", r.waypointLongitude, where);
+  readCoordinate(item, "waypointLatitude", r.waypointLatitude, where, 90);
+  readCoordinate(item, "waypointLongitude", r.waypointLongitude, where, 180);
   readText(item, "waypointDescriptionCode", r.waypointDescriptionCode, where);
   readText(item, "turnDirection", r.turnDirection, where);
   readNumber(item, "rnp", r.rnp, where);
   readText(item, "pathTermination", r.pathTermination, where);
   readText(item, "recommandedNavaid", r.recommandedNavaid, where);
-  readNumber(item, "recommandedNavaidLatitude", r.recommandedNavaidLatitude, where);
-  readNumber(item, "recommandedNavaidLongitude", r.recommandedNavaidLongitude, where);
+  readCoordinate(item, "recommandedNavaidLatitude", r.recommandedNavaidLatitude, where, 90);
+  readCoordinate(item, "recommandedNavaidLongitude", r.recommandedNavaidLongitude, where, 180);
   readNumber(item, "arcRadius", r.arcRadius, where);
   readNumber(item, "theta", r.theta, where);
   readNumber(item, "rho", r.rho, where);
@@ -71,8 +80,8 @@ ArincRecord readRecord(const json& item, std::size_t index) {
   readNumber(item, "speedLimit", r.speedLimit, where);
   readNumber(item, "verticalAngle", r.verticalAngle, where);
   readText(item, "centerWaypoint", r.centerWaypoint, where);
-  readNumber(item, "centerWaypointLatitude", r.centerWaypointLatitude, where);
-  readNumber(item, "centerWaypointLongitude", r.centerWaypointLongitude, where);
+  readCoordinate(item, "centerWaypointLatitude", r.centerWaypointLatitude, where, 90);
+  readCoordinate(item, "centerWaypointLongitude", r.centerWaypointLongitude, where, 180);
   readText(item, "aircraftCategory", r.aircraftCategory, where);
   // Accepted and unused.
   std::string unused;
@@ -118,8 +127,8 @@ ProcedureBuildOptions readOptions(std::string_view text) {
   if (pos != doc.end() && !pos->is_null()) {
     if (!pos->is_object()) throw DecodeError("member 'initialPos' must be an object");
     std::optional<double> lat, lon;
-    readNumber(*pos, "lat", lat, "initialPos: ");
-    readNumber(*pos, "lon", lon, "initialPos: ");
+    readCoordinate(*pos, "lat", lat, "initialPos: ", 90);
+    readCoordinate(*pos, "lon", lon, "initialPos: ", 180);
     if (!lat || !lon) throw DecodeError("initialPos: members 'lat' and 'lon' are required");
     o.initialPos = GeoPoint{*lat, *lon, std::nullopt};
   }
