@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,47 @@ TEST(TrajectoryJson, RejectsWhatItCannotRead) {
     const json answer = json::parse(buildProcedureJson(input.first, input.second));
     ASSERT_TRUE(answer.contains("error")) << input.first << " " << input.second;
     EXPECT_EQ(answer["error"].get<std::string>().rfind(prefix, 0), 0u) << answer["error"];
+  }
+}
+
+json readFixture(const std::string& name) {
+  std::ifstream in(std::string(TRAJECTORY_FIXTURES) + "/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return json::parse(text.str());
+}
+
+// Same shape, same texts, numbers within 1e-9.
+void expectSameAnswer(const json& actual, const json& expected, const std::string& path) {
+  if (expected.is_number()) {
+    ASSERT_TRUE(actual.is_number()) << path;
+    EXPECT_NEAR(actual.get<double>(), expected.get<double>(), 1e-9) << path;
+  } else if (expected.is_array()) {
+    ASSERT_TRUE(actual.is_array()) << path;
+    ASSERT_EQ(actual.size(), expected.size()) << path;
+    for (std::size_t i = 0; i < expected.size(); ++i) expectSameAnswer(actual[i], expected[i], path + "/" + std::to_string(i));
+  } else if (expected.is_object()) {
+    ASSERT_TRUE(actual.is_object()) << path;
+    ASSERT_EQ(actual.size(), expected.size()) << path;
+    for (const auto& [key, value] : expected.items()) {
+      ASSERT_TRUE(actual.contains(key)) << path << "/" << key;
+      expectSameAnswer(actual[key], value, path + "/" + key);
+    }
+  } else {
+    EXPECT_EQ(actual, expected) << path;
+  }
+}
+
+// The stored native answers are what the WebAssembly module is held to; they
+// must stay what this build computes.
+TEST(TrajectoryJson, StoredNativeAnswersMatchThisBuild) {
+  const json cases = readFixture("procedures.json");
+  const json answers = readFixture("procedures.native.json");
+  ASSERT_EQ(cases.size(), answers.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i]["name"].get<std::string>());
+    const json answer = json::parse(buildProcedureJson(cases[i]["records"].dump(), cases[i]["options"].dump()));
+    expectSameAnswer(answer, answers[i]["answer"], "");
   }
 }
 
