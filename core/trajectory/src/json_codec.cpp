@@ -1,5 +1,6 @@
 #include "vireo/trajectory/json_codec.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -140,14 +141,62 @@ ProcedureBuildOptions readOptions(std::string_view text) {
   return o;
 }
 
-json point(const GeoPoint& p, std::size_t leg) {
-  if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
-    throw DecodeError("leg " + std::to_string(leg) + " has a point that is not a number");
+// The answer is written straight into text: it is most of the work of a
+// build, and a document tree of every point would cost more than the geometry.
+class AnswerWriter {
+ public:
+  void number(double v) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    if (ec != std::errc()) throw std::runtime_error("cannot write a number");
+    out_.append(buffer, end);
   }
-  json out = {{"lat", p.lat}, {"lon", p.lon}};
-  if (p.altitude && std::isfinite(*p.altitude)) out["altitude"] = *p.altitude;
-  return out;
-}
+  void point(const GeoPoint& p, std::size_t leg) {
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
+      throw std::runtime_error("leg " + std::to_string(leg) + " has a point that is not a number");
+    }
+    out_ += "{\"lat\":";
+    number(p.lat);
+    out_ += ",\"lon\":";
+    number(p.lon);
+    if (p.altitude && std::isfinite(*p.altitude)) {
+      out_ += ",\"altitude\":";
+      number(*p.altitude);
+    }
+    out_ += '}';
+  }
+  void legs(const std::vector<LegTrajectory>& legs) {
+    std::size_t points = 0;
+    for (const LegTrajectory& leg : legs) points += leg.points.size() + 1;
+    out_.reserve(64 + points * 64);
+    out_ += "{\"ok\":[";
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+      const LegTrajectory& leg = legs[i];
+      if (i > 0) out_ += ',';
+      out_ += "{\"points\":[";
+      for (std::size_t k = 0; k < leg.points.size(); ++k) {
+        if (k > 0) out_ += ',';
+        point(leg.points[k], i);
+      }
+      out_ += "],\"endPoint\":";
+      point(leg.endPoint, i);
+      out_ += ",\"isDashed\":";
+      out_ += leg.isDashed ? "true" : "false";
+      out_ += ",\"terminationCode\":";
+      out_ += json(leg.terminationCode).dump(-1, ' ', false, json::error_handler_t::replace);
+      if (leg.allowSmoothing) {
+        out_ += ",\"allowSmoothing\":";
+        out_ += *leg.allowSmoothing ? "true" : "false";
+      }
+      out_ += '}';
+    }
+    out_ += "]}";
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
 
 std::string errorAnswer(const std::string& message) { return json{{"error", message}}.dump(); }
 
@@ -169,19 +218,9 @@ std::string buildProcedureJson(std::string_view recordsJson, std::string_view op
   BuildResult result = buildProcedure(records, options);
   if (result.error) return errorAnswer(*result.error);
   try {
-    json legs = json::array();
-    for (std::size_t i = 0; i < result.legs.size(); ++i) {
-      const LegTrajectory& leg = result.legs[i];
-      json points = json::array();
-      for (const GeoPoint& p : leg.points) points.push_back(point(p, i));
-      json out = {{"points", std::move(points)},
-                  {"endPoint", point(leg.endPoint, i)},
-                  {"isDashed", leg.isDashed},
-                  {"terminationCode", leg.terminationCode}};
-      if (leg.allowSmoothing) out["allowSmoothing"] = *leg.allowSmoothing;
-      legs.push_back(std::move(out));
-    }
-    return json{{"ok", std::move(legs)}}.dump();
+    AnswerWriter writer;
+    writer.legs(result.legs);
+    return writer.take();
   } catch (const std::exception& e) {
     return errorAnswer(std::string("Failed to serialize result: ") + e.what());
   }
