@@ -68,7 +68,7 @@ function time(call: () => void, rounds: number, perRound: number): number {
 
 export async function runBenchmark(wasmBinary: Uint8Array, cases: FixtureCase[], timed: string): Promise<BenchmarkResult> {
   const loadStart = performance.now();
-  const module = await createTarselTrajectory({ wasmBinary });
+  const module = await createTarselTrajectory({ wasmBinary, locateFile: (path: string) => path });
   const loadMs = performance.now() - loadStart;
 
   for (const c of cases) {

@@ -29,7 +29,7 @@ function report(where, r) {
 const { runBenchmark } = await import(pathToFileURL(bundleFile).href);
 report(`Node ${process.version}`, await runBenchmark(new Uint8Array(wasmBinary), cases, timed));
 
-const browser = await chromium.launch();
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
 try {
   const page = await browser.newPage();
   await page.goto('about:blank');
