@@ -1,6 +1,5 @@
 #include "vireo/trajectory/json_codec.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -146,10 +145,11 @@ ProcedureBuildOptions readOptions(std::string_view text) {
 class AnswerWriter {
  public:
   void number(double v) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    if (ec != std::errc()) throw std::runtime_error("cannot write a number");
-    out_.append(buffer, end);
+    // The library's own shortest round-trip formatting (Emscripten's C++
+    // library has no floating-point to_chars).
+    char buffer[64];
+    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
+    out_.append(buffer, static_cast<std::size_t>(end - buffer));
   }
   void point(const GeoPoint& p, std::size_t leg) {
     if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
