@@ -56,7 +56,6 @@ function checkEqual(name: string, wasm: Answer, port: Answer) {
 
 // Mean time per call of the fastest of `rounds` batches, in microseconds.
 function time(call: () => void, rounds: number, perRound: number): number {
-  for (let i = 0; i < perRound; i++) call();
   let best = Infinity;
   for (let r = 0; r < rounds; r++) {
     const start = performance.now();
@@ -66,9 +65,15 @@ function time(call: () => void, rounds: number, perRound: number): number {
   return best * 1000;
 }
 
-export async function runBenchmark(wasmBinary: Uint8Array, cases: FixtureCase[], timed: string): Promise<BenchmarkResult> {
+export async function runBenchmark(
+  wasmBinary: Uint8Array,
+  cases: FixtureCase[],
+  timed: string,
+  load: (binary: Uint8Array) => Promise<{ buildProcedureJson(records: string, options: string): string }> = (binary) =>
+    createTarselTrajectory({ wasmBinary: binary, locateFile: (path: string) => path }),
+): Promise<BenchmarkResult> {
   const loadStart = performance.now();
-  const module = await createTarselTrajectory({ wasmBinary, locateFile: (path: string) => path });
+  const module = await load(wasmBinary);
   const loadMs = performance.now() - loadStart;
 
   for (const c of cases) {
@@ -85,7 +90,13 @@ export async function runBenchmark(wasmBinary: Uint8Array, cases: FixtureCase[],
   const viaPort = () => {
     buildProcedurePort(target.records, target.options);
   };
-  // Alternate the two so that neither gets the warmer machine.
+  // Warm up for a second each, so that both run optimised code (the engine
+  // tiers WebAssembly and JavaScript up in the background), then alternate
+  // the two so that neither gets the quieter machine.
+  for (const call of [viaWasm, viaPort]) {
+    const until = performance.now() + 1000;
+    while (performance.now() < until) call();
+  }
   let wasmUs = Infinity, portUs = Infinity;
   for (let i = 0; i < 3; i++) {
     wasmUs = Math.min(wasmUs, time(viaWasm, 10, 100));

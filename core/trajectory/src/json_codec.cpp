@@ -1,6 +1,7 @@
 #include "vireo/trajectory/json_codec.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -144,12 +145,40 @@ ProcedureBuildOptions readOptions(std::string_view text) {
 // build, and a document tree of every point would cost more than the geometry.
 class AnswerWriter {
  public:
+  // Ten decimals (0.01 mm of latitude), trailing zeros dropped: much faster
+  // than shortest round-trip formatting and the same on every platform.
   void number(double v) {
-    // The library's own shortest round-trip formatting (Emscripten's C++
-    // library has no floating-point to_chars).
-    char buffer[64];
-    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
-    out_.append(buffer, static_cast<std::size_t>(end - buffer));
+    const double magnitude = std::abs(v);
+    if (!(magnitude < 1e8)) {
+      char buffer[64];
+      const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
+      out_.append(buffer, static_cast<std::size_t>(end - buffer));
+      return;
+    }
+    constexpr std::uint64_t kScale = 10'000'000'000ULL;
+    const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e10));
+    if (v < 0 && scaled != 0) out_ += '-';
+    char digits[24];
+    int n = 0;
+    std::uint64_t whole = scaled / kScale;
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    while (n > 0) out_ += digits[--n];
+    std::uint64_t fraction = scaled % kScale;
+    if (fraction == 0) return;
+    int places = 10;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --places;
+    }
+    out_ += '.';
+    for (int i = places - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    out_.append(digits, static_cast<std::size_t>(places));
   }
   void point(const GeoPoint& p, std::size_t leg) {
     if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
