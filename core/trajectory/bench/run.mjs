@@ -1,7 +1,8 @@
 // Benchmark of buildProcedure: WebAssembly module against the TypeScript port,
 // in Node and in headless Chromium. Not part of `make test`:
 //   NODE_PATH=/usr/share/nodejs node core/trajectory/bench/run.mjs
-// Needs the module built (`make wasm`).
+// Needs the module built (`make wasm`). With TRAJECTORY_WASM_DIR set, Node
+// also times the module found there (for instance a build at another -O level).
 import { readFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { build } from 'rolldown';
@@ -28,6 +29,13 @@ function report(where, r) {
 
 const { runBenchmark } = await import(pathToFileURL(bundleFile).href);
 report(`Node ${process.version}`, await runBenchmark(new Uint8Array(wasmBinary), cases, timed));
+const otherDir = process.env.TRAJECTORY_WASM_DIR;
+if (otherDir) {
+  const { default: create } = await import(pathToFileURL(`${otherDir}/tarsel_trajectory.mjs`).href);
+  const otherBinary = new Uint8Array(readFileSync(`${otherDir}/tarsel_trajectory.wasm`));
+  const load = (binary) => create({ wasmBinary: binary, locateFile: (path) => path });
+  report(`Node ${process.version}, module from ${otherDir}`, await runBenchmark(otherBinary, cases, timed, load));
+}
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
 try {
