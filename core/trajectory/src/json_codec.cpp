@@ -1,6 +1,7 @@
 #include "vireo/trajectory/json_codec.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -32,6 +33,15 @@ void readNumber(const json& object, const char* name, std::optional<double>& out
   out = it->get<double>();
 }
 
+void readCoordinate(const json& object, const char* name, std::optional<double>& out, const std::string& where,
+                    double limit) {
+  readNumber(object, name, out, where);
+  if (out && std::abs(*out) > limit) {
+    const std::string bound = limit == 90 ? "90" : "180";
+    throw DecodeError(where + "member '" + name + "' must be between -" + bound + " and " + bound);
+  }
+}
+
 void checkTextOrNumber(const json& object, const char* name, const std::string& where) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null() || it->is_string() || it->is_number()) return;
@@ -48,15 +58,15 @@ ArincRecord readRecord(const json& item, std::size_t index) {
   readText(item, "transitionIdentifier", r.transitionIdentifier, where);
   readText(item, "waypointIcaoCode", r.waypointIcaoCode, where);
   readText(item, "waypointIdentifier", r.waypointIdentifier, where);
-  readNumber(item, "waypointLatitude", r.waypointLatitude, where);
-  readNumber(item, "waypointLongitude", r.waypointLongitude, where);
+  readCoordinate(item, "waypointLatitude", r.waypointLatitude, where, 90);
+  readCoordinate(item, "waypointLongitude", r.waypointLongitude, where, 180);
   readText(item, "waypointDescriptionCode", r.waypointDescriptionCode, where);
   readText(item, "turnDirection", r.turnDirection, where);
   readNumber(item, "rnp", r.rnp, where);
   readText(item, "pathTermination", r.pathTermination, where);
   readText(item, "recommandedNavaid", r.recommandedNavaid, where);
-  readNumber(item, "recommandedNavaidLatitude", r.recommandedNavaidLatitude, where);
-  readNumber(item, "recommandedNavaidLongitude", r.recommandedNavaidLongitude, where);
+  readCoordinate(item, "recommandedNavaidLatitude", r.recommandedNavaidLatitude, where, 90);
+  readCoordinate(item, "recommandedNavaidLongitude", r.recommandedNavaidLongitude, where, 180);
   readNumber(item, "arcRadius", r.arcRadius, where);
   readNumber(item, "theta", r.theta, where);
   readNumber(item, "rho", r.rho, where);
@@ -71,8 +81,8 @@ ArincRecord readRecord(const json& item, std::size_t index) {
   readNumber(item, "speedLimit", r.speedLimit, where);
   readNumber(item, "verticalAngle", r.verticalAngle, where);
   readText(item, "centerWaypoint", r.centerWaypoint, where);
-  readNumber(item, "centerWaypointLatitude", r.centerWaypointLatitude, where);
-  readNumber(item, "centerWaypointLongitude", r.centerWaypointLongitude, where);
+  readCoordinate(item, "centerWaypointLatitude", r.centerWaypointLatitude, where, 90);
+  readCoordinate(item, "centerWaypointLongitude", r.centerWaypointLongitude, where, 180);
   readText(item, "aircraftCategory", r.aircraftCategory, where);
   // Accepted and unused.
   std::string unused;
@@ -118,8 +128,8 @@ ProcedureBuildOptions readOptions(std::string_view text) {
   if (pos != doc.end() && !pos->is_null()) {
     if (!pos->is_object()) throw DecodeError("member 'initialPos' must be an object");
     std::optional<double> lat, lon;
-    readNumber(*pos, "lat", lat, "initialPos: ");
-    readNumber(*pos, "lon", lon, "initialPos: ");
+    readCoordinate(*pos, "lat", lat, "initialPos: ", 90);
+    readCoordinate(*pos, "lon", lon, "initialPos: ", 180);
     if (!lat || !lon) throw DecodeError("initialPos: members 'lat' and 'lon' are required");
     o.initialPos = GeoPoint{*lat, *lon, std::nullopt};
   }
@@ -131,14 +141,91 @@ ProcedureBuildOptions readOptions(std::string_view text) {
   return o;
 }
 
-json point(const GeoPoint& p, std::size_t leg) {
-  if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
-    throw DecodeError("leg " + std::to_string(leg) + " has a point that is not a number");
+// The answer is written straight into text: it is most of the work of a
+// build, and a document tree of every point would cost more than the geometry.
+class AnswerWriter {
+ public:
+  // Ten decimals (0.01 mm of latitude), trailing zeros dropped: much faster
+  // than shortest round-trip formatting and the same on every platform.
+  void number(double v) {
+    const double magnitude = std::abs(v);
+    if (!(magnitude < 1e8)) {
+      char buffer[64];
+      const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
+      out_.append(buffer, static_cast<std::size_t>(end - buffer));
+      return;
+    }
+    constexpr std::uint64_t kScale = 10'000'000'000ULL;
+    const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e10));
+    if (v < 0 && scaled != 0) out_ += '-';
+    char digits[24];
+    int n = 0;
+    std::uint64_t whole = scaled / kScale;
+    do {
+      digits[n++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    while (n > 0) out_ += digits[--n];
+    std::uint64_t fraction = scaled % kScale;
+    if (fraction == 0) return;
+    int places = 10;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --places;
+    }
+    out_ += '.';
+    for (int i = places - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    out_.append(digits, static_cast<std::size_t>(places));
   }
-  json out = {{"lat", p.lat}, {"lon", p.lon}};
-  if (p.altitude && std::isfinite(*p.altitude)) out["altitude"] = *p.altitude;
-  return out;
-}
+  void point(const GeoPoint& p, std::size_t leg) {
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
+      throw std::runtime_error("leg " + std::to_string(leg) + " has a point that is not a number");
+    }
+    out_ += "{\"lat\":";
+    number(p.lat);
+    out_ += ",\"lon\":";
+    number(p.lon);
+    if (p.altitude && std::isfinite(*p.altitude)) {
+      out_ += ",\"altitude\":";
+      number(*p.altitude);
+    }
+    out_ += '}';
+  }
+  void legs(const std::vector<LegTrajectory>& legs) {
+    std::size_t points = 0;
+    for (const LegTrajectory& leg : legs) points += leg.points.size() + 1;
+    out_.reserve(64 + points * 64);
+    out_ += "{\"ok\":[";
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+      const LegTrajectory& leg = legs[i];
+      if (i > 0) out_ += ',';
+      out_ += "{\"points\":[";
+      for (std::size_t k = 0; k < leg.points.size(); ++k) {
+        if (k > 0) out_ += ',';
+        point(leg.points[k], i);
+      }
+      out_ += "],\"endPoint\":";
+      point(leg.endPoint, i);
+      out_ += ",\"isDashed\":";
+      out_ += leg.isDashed ? "true" : "false";
+      out_ += ",\"terminationCode\":";
+      out_ += json(leg.terminationCode).dump(-1, ' ', false, json::error_handler_t::replace);
+      if (leg.allowSmoothing) {
+        out_ += ",\"allowSmoothing\":";
+        out_ += *leg.allowSmoothing ? "true" : "false";
+      }
+      out_ += '}';
+    }
+    out_ += "]}";
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
 
 std::string errorAnswer(const std::string& message) { return json{{"error", message}}.dump(); }
 
@@ -160,19 +247,9 @@ std::string buildProcedureJson(std::string_view recordsJson, std::string_view op
   BuildResult result = buildProcedure(records, options);
   if (result.error) return errorAnswer(*result.error);
   try {
-    json legs = json::array();
-    for (std::size_t i = 0; i < result.legs.size(); ++i) {
-      const LegTrajectory& leg = result.legs[i];
-      json points = json::array();
-      for (const GeoPoint& p : leg.points) points.push_back(point(p, i));
-      json out = {{"points", std::move(points)},
-                  {"endPoint", point(leg.endPoint, i)},
-                  {"isDashed", leg.isDashed},
-                  {"terminationCode", leg.terminationCode}};
-      if (leg.allowSmoothing) out["allowSmoothing"] = *leg.allowSmoothing;
-      legs.push_back(std::move(out));
-    }
-    return json{{"ok", std::move(legs)}}.dump();
+    AnswerWriter writer;
+    writer.legs(result.legs);
+    return writer.take();
   } catch (const std::exception& e) {
     return errorAnswer(std::string("Failed to serialize result: ") + e.what());
   }

@@ -41,8 +41,10 @@ GeoPoint destination(const GeoPoint& start, double distance, double bearing) {
 std::vector<GeoPoint> greatCircle(const GeoPoint& a, const GeoPoint& b, double stepNm) {
   const double length = distanceNm(a, b);
   GeoPoint first = make(a.lat, a.lon), last = make(b.lat, b.lon);
-  if (length <= stepNm || length < 1e-9) return {first, last};
-  const int pieces = static_cast<int>(std::ceil(length / stepNm));
+  // Piece counts ignore rounding noise, so that a 200 NM line in 5 NM steps
+  // is 40 pieces on every platform.
+  const int pieces = static_cast<int>(std::ceil(length / stepNm - 1e-9));
+  if (pieces <= 1 || length < 1e-9) return {first, last};
   // Spherical interpolation between the two unit vectors.
   const double phi1 = toRad(a.lat), l1 = toRad(a.lon), phi2 = toRad(b.lat), l2 = toRad(b.lon);
   const double x1 = std::cos(phi1) * std::cos(l1), y1 = std::cos(phi1) * std::sin(l1), z1 = std::sin(phi1);
@@ -62,7 +64,9 @@ std::vector<GeoPoint> greatCircle(const GeoPoint& a, const GeoPoint& b, double s
   return out;
 }
 
-int arcSteps(double sweepDeg) { return std::max(16, static_cast<int>(std::ceil(std::abs(sweepDeg) / 2.5))); }
+int arcSteps(double sweepDeg) {
+  return std::max(16, static_cast<int>(std::ceil(std::abs(sweepDeg) / 2.5 - 1e-9)));
+}
 
 std::vector<GeoPoint> arc(const GeoPoint& centre, double radiusNm, double startBearing, double sweepDeg) {
   const int steps = arcSteps(sweepDeg);

@@ -1,8 +1,20 @@
 // @vitest-environment node
 import { readFileSync } from 'node:fs';
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { ArincRecord, ProcedureBuildOptions } from '../../../services/flightPath/trajectoryBuilder';
+import type { ArincRecord, LegTrajectory, ProcedureBuildOptions } from '../../../services/flightPath/trajectoryBuilder';
 import { loadTarselTrajectory, type TarselTrajectory } from './index';
+
+interface FixtureCase {
+  name: string;
+  records: ArincRecord[];
+  options: ProcedureBuildOptions;
+}
+const fixtures = new URL('../../../../core/trajectory/tests/fixtures/', import.meta.url);
+const cases = JSON.parse(readFileSync(new URL('procedures.json', fixtures), 'utf8')) as FixtureCase[];
+const nativeAnswers = JSON.parse(readFileSync(new URL('procedures.native.json', fixtures), 'utf8')) as Array<{
+  name: string;
+  answer: { ok?: LegTrajectory[]; error?: string };
+}>;
 
 const wasmBinary = readFileSync(new URL('./generated/tarsel_trajectory.wasm', import.meta.url));
 const SID: ProcedureBuildOptions = { procedureKind: 'SID', initialPos: { lat: 31.2, lon: 121.8 } };
@@ -44,5 +56,31 @@ describe('tarsel_trajectory binding', () => {
       "Failed to deserialize options: missing member 'procedureKind'",
     );
     expect(module.buildProcedureJson('[', '{"procedureKind":"SID"}')).toMatch(/^\{"error":"Failed to deserialize records: /);
+  });
+
+  it('agrees with the native build on every terminator: codes, point counts, coordinates within 1e-9 degrees', () => {
+    expect(nativeAnswers.map((a) => a.name)).toEqual(cases.map((c) => c.name));
+    cases.forEach((fixture, i) => {
+      const native = nativeAnswers[i].answer;
+      const answer = JSON.parse(module.buildProcedureJson(JSON.stringify(fixture.records), JSON.stringify(fixture.options))) as {
+        ok?: LegTrajectory[];
+        error?: string;
+      };
+      expect(answer.error, fixture.name).toBe(native.error);
+      const legs = answer.ok ?? [];
+      const expected = native.ok ?? [];
+      expect(legs.map((l) => [l.terminationCode, l.points.length, l.isDashed, l.allowSmoothing]), fixture.name).toEqual(
+        expected.map((l) => [l.terminationCode, l.points.length, l.isDashed, l.allowSmoothing]),
+      );
+      legs.forEach((leg, j) => {
+        [...leg.points, leg.endPoint].forEach((p, k) => {
+          const q = k < leg.points.length ? expected[j].points[k] : expected[j].endPoint;
+          const where = `${fixture.name} leg ${j} point ${k}`;
+          expect(Math.abs(p.lat - q.lat), where).toBeLessThanOrEqual(1e-9);
+          expect(Math.abs(p.lon - q.lon), where).toBeLessThanOrEqual(1e-9);
+          expect(p.altitude, where).toBe(q.altitude);
+        });
+      });
+    });
   });
 });
