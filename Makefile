@@ -14,6 +14,7 @@ deps:
 # WebAssembly modules from core/ (Emscripten), written where the page imports them.
 wasm: deps
 	@scripts/dev-keys.sh
+	@scripts/libsodium-source.sh
 	@key="$${VIREO_PAYLOAD_PUBLIC_KEY:-$$(cat .keys/payload.pub)}"; \
 	  grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt 2>/dev/null || \
 	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
