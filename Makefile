@@ -50,6 +50,7 @@ test-native: web
 
 # Page unit tests (Vitest) and the strict type check.
 test-unit: wasm
+	npm run fonts
 	npx tsc -b
 	npx vitest run
 
@@ -64,7 +65,7 @@ test-desktop: native
 
 bench: native
 	@for b in build/release/*/bench_*; do [ -x "$$b" ] && "$$b"; done
-	@host/bench/startup.sh build/release/host/vireo
+	@host/bench/startup.sh build/release/host/vireo build/release/host/vireo_bare_view
 
 # The Linux installer, signed with the update key, and its release manifest,
 # written to build/updates/ (see scripts/release.sh for the settings).
