@@ -16,6 +16,7 @@ std::string base64Encode(ByteView data) {
 }
 
 std::optional<Bytes> base64Decode(std::string_view text) {
+  if (text.empty()) return Bytes{};  // the decoder needs somewhere to write, even nothing
   Bytes out(text.size() / 4 * 3);
   std::size_t length = 0;
   if (text.size() % 4 != 0 ||
