@@ -14,6 +14,7 @@ deps:
 # WebAssembly modules from core/ (Emscripten), written where the page imports them.
 wasm: deps
 	@scripts/dev-keys.sh
+	@scripts/libsodium-source.sh
 	@key="$${VIREO_PAYLOAD_PUBLIC_KEY:-$$(cat .keys/payload.pub)}"; \
 	  grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt 2>/dev/null || \
 	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -49,6 +50,7 @@ test-native: web
 
 # Page unit tests (Vitest) and the strict type check.
 test-unit: wasm
+	npm run fonts
 	npx tsc -b
 	npx vitest run
 
@@ -63,7 +65,7 @@ test-desktop: native
 
 bench: native
 	@for b in build/release/*/bench_*; do [ -x "$$b" ] && "$$b"; done
-	@host/bench/startup.sh build/release/host/vireo
+	@host/bench/startup.sh build/release/host/vireo build/release/host/vireo_bare_view
 
 # The Linux installer, signed with the update key, and its release manifest,
 # written to build/updates/ (see scripts/release.sh for the settings).

@@ -65,5 +65,4 @@ convert -size ${W}x${H} gradient:'#312e81'-'#fb923c' -fill none -stroke 'rgba(25
   -stroke none -fill white -draw "translate 1500,268 rotate 84 scale 0.09,0.09 translate -256,-256 $PLANE" \
   -blur 0x0.8 -resize 1280x800 +dither -colors 64 boot-splash/5.png
 
-cp boot-splash/1.png boot-splash.png
-ls -l logo.png boot-splash.png boot-splash icons
+ls -l logo.png boot-splash icons

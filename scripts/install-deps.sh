@@ -13,9 +13,30 @@ APT_PACKAGES=(
   emscripten nodejs npm
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
   libpng-dev libfreetype-dev fonts-open-sans fonts-noto-core libnetcdf-dev gmt-gshhg-low
-  wrk hyperfine minisign brotli python3
+  wrk hyperfine minisign brotli python3 fonttools python3-brotli dpkg-dev
   clang libclang-rt-dev
 )
+
+# Source packages (`apt-get source`): the WebAssembly build compiles libsodium
+# from Debian's source package (scripts/libsodium-source.sh).
+src_list=/etc/apt/sources.list.d/vireo-deb-src.sources
+if [[ ! -f $src_list ]]; then
+  echo "[deps] adding deb-src entries for the main component"
+  cat > "$src_list" <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  apt-get update -qq
+fi
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

@@ -1,17 +1,14 @@
 #include "vireo/crypto/bytes.hpp"
 
+#include <sodium.h>
+
 namespace vireo::crypto {
 
-void secureZero(std::span<std::uint8_t> data) {
-  volatile std::uint8_t* p = data.data();
-  for (std::size_t i = 0; i < data.size(); ++i) p[i] = 0;
-}
+void secureZero(std::span<std::uint8_t> data) { sodium_memzero(data.data(), data.size()); }
 
 bool constantTimeEqual(ByteView a, ByteView b) {
   if (a.size() != b.size()) return false;
-  std::uint32_t diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<std::uint32_t>(a[i] ^ b[i]);
-  return diff == 0;
+  return a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace vireo::crypto

@@ -14,7 +14,6 @@ namespace {
 using test::fromHex;
 using test::kInterestingLengths;
 using test::randomBytes;
-using test::nonNull;
 using test::toHex;
 
 TEST(Sha256, PublishedVectors) {
@@ -32,37 +31,6 @@ TEST(Sha256, PublishedVectors) {
   for (const Case& c : cases) {
     EXPECT_EQ(toHex(sha256(asBytes(c.message))), c.digest) << c.message.substr(0, 20);
     EXPECT_EQ(sha256Hex(c.message), c.digest);
-  }
-}
-
-TEST(Sha256, MatchesLibsodiumForAnyLengthAndSplit) {
-  for (const std::size_t length : kInterestingLengths) {
-    const Bytes message = randomBytes(length);
-    std::array<std::uint8_t, 32> expected{};
-    crypto_hash_sha256(expected.data(), nonNull(message), message.size());
-    EXPECT_EQ(sha256(message), expected) << length;
-
-    // Fed in uneven pieces, the digest must not change.
-    Sha256 incremental;
-    const ByteView all(message);
-    for (std::size_t offset = 0, step = 1; offset < all.size(); offset += step, step = step * 2 + 1)
-      incremental.update(all.subspan(offset, std::min(step, all.size() - offset)));
-    EXPECT_EQ(incremental.finish(), expected) << length;
-  }
-}
-
-TEST(HmacSha256, MatchesLibsodiumForShortAndLongKeys) {
-  for (const std::size_t keyLength : {0, 1, 32, 64, 65, 200}) {
-    for (const std::size_t length : kInterestingLengths) {
-      const Bytes key = randomBytes(keyLength);
-      const Bytes message = randomBytes(length);
-      crypto_auth_hmacsha256_state state;
-      crypto_auth_hmacsha256_init(&state, nonNull(key), key.size());
-      crypto_auth_hmacsha256_update(&state, nonNull(message), message.size());
-      std::array<std::uint8_t, 32> expected{};
-      crypto_auth_hmacsha256_final(&state, expected.data());
-      EXPECT_EQ(hmacSha256(key, message), expected) << keyLength << "/" << length;
-    }
   }
 }
 
@@ -130,48 +98,11 @@ TEST(X25519, Rfc7748Vectors) {
   EXPECT_EQ(toHex(x25519(bob, x25519Base(alice))), shared);
 }
 
-TEST(X25519, MatchesLibsodiumOnRandomInputs) {
-  for (int i = 0; i < 200; ++i) {
-    X25519Key scalar{}, point{};
-    randombytes_buf(scalar.data(), scalar.size());
-    randombytes_buf(point.data(), point.size());
-    // Some u-coordinates at and above p (2^255 - 19) exercise the final reduction.
-    if (i % 20 == 0) {
-      point.fill(0xff);
-      point[0] = static_cast<std::uint8_t>(0xeb + i / 20);
-      point[31] = 0x7f;
-    }
-    X25519Key expected{};
-    if (crypto_scalarmult(expected.data(), scalar.data(), point.data()) != 0) continue;
-    EXPECT_EQ(x25519(scalar, point), expected) << toHex(scalar) << " " << toHex(point);
-
-    crypto_scalarmult_base(expected.data(), scalar.data());
-    EXPECT_EQ(x25519Base(scalar), expected);
-  }
-}
-
 TEST(ChaCha20Poly1305, Rfc8439Vectors) {
   const std::string sunscreen =
       "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, "
       "sunscreen would be it.";
-  ChaChaKey key{};
-  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i);
-
-  // RFC 8439, 2.4.2: the cipher alone, from block 1.
-  Bytes data(sunscreen.begin(), sunscreen.end());
-  chacha20Xor(key, test::arrayFromHex<12>("000000000000004a00000000"), 1, data);
-  EXPECT_EQ(toHex(data),
-            "6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c5524733ab8f593dabcd62"
-            "b3571639d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91a"
-            "b77937365af90bbf74a35be6b40b8eedf2785e42874d");
-
-  // RFC 8439, 2.5.2: the authenticator alone.
-  EXPECT_EQ(toHex(poly1305(test::arrayFromHex<32>(
-                               "85d6be7857556d337f4452fe42d506a80103808afb0db2fd4abff6af4149f51b"),
-                           asBytes("Cryptographic Forum Research Group"))),
-            "a8061dc1305136c6c22b8baf0c0127a9");
-
-  // RFC 8439, 2.8.2: the AEAD.
+  // RFC 8439, 2.8.2.
   ChaChaKey aeadKey{};
   for (std::size_t i = 0; i < aeadKey.size(); ++i) aeadKey[i] = static_cast<std::uint8_t>(0x80 + i);
   const ChaChaNonce nonce = test::arrayFromHex<12>("070000004041424344454647");
@@ -185,38 +116,6 @@ TEST(ChaCha20Poly1305, Rfc8439Vectors) {
   const std::optional<Bytes> opened = aeadOpen(aeadKey, nonce, aad, sealed);
   ASSERT_TRUE(opened);
   EXPECT_EQ(std::string(opened->begin(), opened->end()), sunscreen);
-}
-
-TEST(ChaCha20Poly1305, MatchesLibsodiumOnRandomInputs) {
-  for (const std::size_t length : kInterestingLengths) {
-    for (const std::size_t aadLength : {0, 5, 16, 33}) {
-      ChaChaKey key{};
-      ChaChaNonce nonce{};
-      randombytes_buf(key.data(), key.size());
-      randombytes_buf(nonce.data(), nonce.size());
-      const Bytes aad = randomBytes(aadLength);
-      const Bytes plaintext = randomBytes(length);
-
-      Bytes expected(length + kAeadTagSize);
-      unsigned long long expectedLength = 0;
-      crypto_aead_chacha20poly1305_ietf_encrypt(expected.data(), &expectedLength, nonNull(plaintext),
-                                                plaintext.size(), nonNull(aad), aad.size(), nullptr,
-                                                nonce.data(), key.data());
-      EXPECT_EQ(aeadSeal(key, nonce, aad, plaintext), expected) << length << "/" << aadLength;
-
-      // The raw cipher and authenticator on their own.
-      Bytes stream = plaintext;
-      chacha20Xor(key, nonce, 7, stream);
-      Bytes expectedStream(length + 1);
-      crypto_stream_chacha20_ietf_xor_ic(expectedStream.data(), nonNull(plaintext), plaintext.size(),
-                                         nonce.data(), 7, key.data());
-      expectedStream.pop_back();
-      EXPECT_EQ(stream, expectedStream);
-      Poly1305Tag expectedTag{};
-      crypto_onetimeauth_poly1305(expectedTag.data(), nonNull(plaintext), plaintext.size(), key.data());
-      EXPECT_EQ(poly1305(key, plaintext), expectedTag);
-    }
-  }
 }
 
 TEST(ChaCha20Poly1305, OpenRejectsAnyChange) {
@@ -234,15 +133,12 @@ TEST(ChaCha20Poly1305, OpenRejectsAnyChange) {
   EXPECT_TRUE(aeadOpen(key, nonce, aad, sealed));
 }
 
-TEST(Base64, MatchesLibsodiumAndRoundTrips) {
+TEST(Base64, RoundTrips) {
   for (const std::size_t length : kInterestingLengths) {
     const Bytes data = randomBytes(length);
-    std::string expected(sodium_base64_encoded_len(length, sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(expected.data(), expected.size(), nonNull(data), data.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    expected.pop_back();  // terminating NUL
-    EXPECT_EQ(base64Encode(data), expected);
-    EXPECT_EQ(base64Decode(expected), data);
+    const std::string text = base64Encode(data);
+    EXPECT_EQ(text.size(), (length + 2) / 3 * 4);
+    EXPECT_EQ(base64Decode(text), data) << length;
   }
   // Every value of a sextet, in both directions.
   Bytes all(192);

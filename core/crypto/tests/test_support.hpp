@@ -42,12 +42,6 @@ inline std::string toHex(ByteView bytes) {
   return out;
 }
 
-// libsodium declares its pointer arguments non-null even for empty inputs.
-inline const std::uint8_t* nonNull(const Bytes& bytes) {
-  static const std::uint8_t empty = 0;
-  return bytes.empty() ? &empty : bytes.data();
-}
-
 inline Bytes randomBytes(std::size_t n) {
   Bytes out(n);
   if (n > 0) randombytes_buf(out.data(), out.size());

@@ -12,3 +12,8 @@ Module['encryptData'] = function (plaintext) {
   _free(output);
   return text;
 };
+
+// Build check only (the page does not use it): the libsodium version linked in.
+Module['sodiumVersion'] = function () {
+  return UTF8ToString(_tarsel_sodium_version());
+};

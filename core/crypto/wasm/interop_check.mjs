@@ -1,6 +1,7 @@
 // Encrypts texts with the generated WebAssembly module and has the native
 // cipher open them: the page and the service must agree byte for byte.
 // Usage: node interop_check.mjs --module M.mjs --open vireo_crypto_open --key-file KEY
+//          [--sodium-version V]  (the native libsodium's version, which the module must link)
 // Exit 77 (skipped) when the module or the key has not been built yet.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,7 +10,12 @@ import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
 const { values: args } = parseArgs({
-  options: { module: { type: 'string' }, open: { type: 'string' }, 'key-file': { type: 'string' } },
+  options: {
+    module: { type: 'string' },
+    open: { type: 'string' },
+    'key-file': { type: 'string' },
+    'sodium-version': { type: 'string' },
+  },
 });
 const wasmPath = args.module.replace(/\.mjs$/, '.wasm');
 const privateKey = process.env.VIREO_PAYLOAD_PRIVATE_KEY ?? (existsSync(args['key-file']) ? readFileSync(args['key-file'], 'utf8') : null);
@@ -42,6 +48,10 @@ ciphertexts.forEach((ciphertext, i) => {
   if (ciphertext.length !== Math.ceil((32 + bytes + 16) / 3) * 4) fail(`text ${i}: unexpected length`);
 });
 if (module.encryptData('same') === module.encryptData('same')) fail('two encryptions of one text are equal');
+const linked = typeof module.sodiumVersion === 'function' ? module.sodiumVersion() : 'none';
+if (args['sodium-version'] && linked !== args['sodium-version']) {
+  fail(`the module links libsodium ${linked}, the native build ${args['sodium-version']}`);
+}
 
 const dir = mkdtempSync(join(tmpdir(), 'vireo-interop-'));
 try {

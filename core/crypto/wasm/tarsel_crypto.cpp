@@ -1,6 +1,7 @@
 // The WebAssembly side of the page's payload cipher. Randomness comes from
 // the browser's cryptographic generator; nothing here throws.
 #include <emscripten/emscripten.h>
+#include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,3 +36,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* tarsel_encrypt(const std::uint8_t* text, s
   if (out != nullptr) std::memcpy(out, sealed->c_str(), sealed->size() + 1);
   return out;
 }
+
+// The version of the libsodium linked in, for checks of the build.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tarsel_sodium_version() { return sodium_version_string(); }

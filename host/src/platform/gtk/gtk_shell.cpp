@@ -174,6 +174,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) state->router->resetPage();
   if (event == WEBKIT_LOAD_COMMITTED && state->options.reportStartup && !state->firstPaintReported) {
     state->firstPaintReported = true;
+    const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - state->options.processStart);
+    g_printerr("[host] page committed %.1f ms after start\n", elapsed.count());
     static constexpr char kAfterNextFrame[] =
         "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));";
     webkit_web_view_call_async_javascript_function(view, kAfterNextFrame, -1, nullptr, nullptr, nullptr, nullptr, onFirstPaint, state);

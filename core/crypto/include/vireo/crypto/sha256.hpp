@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4), HMAC-SHA256 (RFC 2104) and HKDF-SHA256 (RFC 5869).
+// SHA-256 and HMAC-SHA256 from libsodium; HKDF-SHA256 (RFC 5869) over them.
 #pragma once
 
 #include <array>
@@ -9,21 +9,6 @@
 namespace vireo::crypto {
 
 using Digest = std::array<std::uint8_t, 32>;
-
-class Sha256 {
- public:
-  Sha256();
-  void update(ByteView data);
-  Digest finish();
-
- private:
-  void compress(const std::uint8_t* block);
-
-  std::array<std::uint32_t, 8> state_{};
-  std::array<std::uint8_t, 64> buffer_{};
-  std::size_t buffered_ = 0;
-  std::uint64_t totalBytes_ = 0;
-};
 
 Digest sha256(ByteView data);
 
