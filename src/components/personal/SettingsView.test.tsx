@@ -4,6 +4,7 @@ import { i18n } from '../../i18n';
 import { LocaleProvider } from '../../i18n/LocaleProvider';
 import { tokenManager } from '../../services/api/auth/tokenManager';
 import { fakeJwt } from '../../services/api/testing/fakeTransport';
+import { useWeatherRadarStore } from '../../hooks/weatherRadar/useWeatherRadarStore';
 import { useAppInitStore } from '../../store/appInitStore';
 import { useAppLocaleStore } from '../../store/appLocaleStore';
 import { useAppThemeStore } from '../../store/appThemeStore';
@@ -70,9 +71,22 @@ describe('settings panel', () => {
     expect(toggles.map((b) => [b.textContent, b.getAttribute('aria-expanded')])).toEqual([
       ['Personalization', 'true'],
       ['Liquid Glass*', 'false'],
+      ['Weather radar', 'false'],
       ['Version', 'false'],
     ]);
     expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();
+  });
+
+  it('sets the radar opacity to the chosen level', async () => {
+    renderPanel(true);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Weather radar' })));
+    const group = screen.getByRole('group', { name: 'Radar opacity' });
+    expect(within(group).getByRole('button', { name: 'Strong' }).getAttribute('aria-pressed')).toBe('true');
+    for (const [name, value] of [['Weak', 0.45], ['Medium', 0.65], ['Strong', 0.85]] as const) {
+      await act(async () => fireEvent.click(within(group).getByRole('button', { name })));
+      expect(useWeatherRadarStore.getState().radarOpacity).toBe(value);
+      expect(within(group).getByRole('button', { name }).getAttribute('aria-pressed')).toBe('true');
+    }
   });
 
   it('changes the language and theme through their owners and shows the choice', async () => {

@@ -2,11 +2,12 @@ import type { ComponentType } from 'react';
 import { AppVersionCard } from './app/AppVersionCard';
 import { LanguageRow } from './rows/LanguageRow';
 import { LiquidGlassRows } from './rows/LiquidGlassRows';
+import { RadarOpacityRow } from './rows/RadarOpacityRow';
 import { ThemeRow } from './rows/ThemeRow';
 
 export interface SettingsSection {
   id: string;
-  titleKey: 'settings.sections.theme' | 'settings.sections.liquidGlass' | 'settings.sections.version';
+  titleKey: 'settings.sections.theme' | 'settings.sections.liquidGlass' | 'settings.sections.weatherRadar' | 'settings.sections.version';
   openAtFirst: boolean;
   /** Marked with an amber "*" and a footnote. */
   experimental?: boolean;
@@ -18,5 +19,6 @@ export interface SettingsSection {
 export const settingsSections: readonly SettingsSection[] = [
   { id: 'theme', titleKey: 'settings.sections.theme', openAtFirst: true, rows: [LanguageRow, ThemeRow] },
   { id: 'liquidGlass', titleKey: 'settings.sections.liquidGlass', openAtFirst: false, experimental: true, rows: [LiquidGlassRows] },
+  { id: 'weatherRadar', titleKey: 'settings.sections.weatherRadar', openAtFirst: false, rows: [RadarOpacityRow] },
   { id: 'version', titleKey: 'settings.sections.version', openAtFirst: false, rows: [AppVersionCard] },
 ];

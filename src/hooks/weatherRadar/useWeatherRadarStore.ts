@@ -20,6 +20,8 @@ export interface WeatherRadarState {
   airsigmetEnabled: boolean;
   airsigmetLoading: boolean;
   airsigmetFeatures: AirSigmetProperties[];
+  /** The latest load failure shown under the legend (text key under weatherRadar.errors and its values). */
+  layerError: { key: string; params: Record<string, string | number> } | null;
 
   setEnabled: (on: boolean) => void;
   toggleEnabled: () => void;
@@ -36,6 +38,7 @@ export interface WeatherRadarState {
   setAirsigmetEnabled: (on: boolean) => void;
   setAirsigmetLoading: (loading: boolean) => void;
   setAirsigmetFeatures: (features: AirSigmetProperties[]) => void;
+  setLayerError: (error: WeatherRadarState['layerError']) => void;
 }
 
 /** De-duplicated, only known layers, never empty. */
@@ -65,6 +68,7 @@ export const useWeatherRadarStore = create<WeatherRadarState>()((set) => ({
   airsigmetEnabled: false,
   airsigmetLoading: false,
   airsigmetFeatures: [],
+  layerError: null,
 
   setEnabled: (on) =>
     set((s) => (on ? { enabled: true, selectedLayers: normalizeSelection(s.selectedLayers) } : { enabled: false, playing: false })),
@@ -86,4 +90,5 @@ export const useWeatherRadarStore = create<WeatherRadarState>()((set) => ({
   setAirsigmetEnabled: (on) => set(on ? { airsigmetEnabled: true } : { airsigmetEnabled: false, airsigmetFeatures: [] }),
   setAirsigmetLoading: (loading) => set({ airsigmetLoading: loading }),
   setAirsigmetFeatures: (features) => set({ airsigmetFeatures: features }),
+  setLayerError: (error) => set({ layerError: error }),
 }));
