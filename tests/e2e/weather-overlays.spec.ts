@@ -12,7 +12,10 @@ type LiveMap = {
   getLayer(id: string): unknown;
   jumpTo(o: object): void;
   project(p: [number, number]): { x: number; y: number };
-  queryRenderedFeatures(o: { layers: string[] }): { properties: Record<string, unknown>; geometry: { type: string; coordinates: number[][][] } }[];
+  queryRenderedFeatures(
+    a: { layers: string[] } | [number, number],
+    o?: { layers: string[] },
+  ): { properties: Record<string, unknown>; geometry: { type: string; coordinates: number[][][] } }[];
 };
 declare global {
   interface Window {
@@ -113,7 +116,10 @@ test('weather tool: radar playback, data fields, wind streaks and AIRMET/SIGMET 
         const lon = ring.reduce((s, p) => s + p[0], 0) / ring.length;
         const lat = ring.reduce((s, p) => s + p[1], 0) / ring.length;
         const at = map.project([lon, lat]);
-        if (at.x > 80 && at.x < 1200 && at.y > 80 && at.y < 380) return { ...at, title: `${f.properties.airSigmetType} ${f.properties.seriesId}` };
+        if (at.x < 80 || at.x > 1200 || at.y < 80 || at.y > 380) continue;
+        // Areas overlap: the click takes the topmost one there.
+        const top = map.queryRenderedFeatures([at.x, at.y], { layers: ['weather-airsigmet-fill'] })[0];
+        if (top) return { ...at, title: `${top.properties.airSigmetType} ${top.properties.seriesId}` };
       }
       return null;
     });
