@@ -200,20 +200,112 @@ export function rowLatitudes(height: number): Float64Array {
   return out;
 }
 
+/** Where each sampled coordinate falls on one grid axis: two neighbouring indices (-1 off the grid) and the fraction. */
+interface Axis {
+  i0: Int32Array;
+  i1: Int32Array;
+  t: Float64Array;
+}
+
+/** The column lookups of a grid for the given longitudes (the arithmetic of sampleGrid, done once per column). */
+function columnAxis(grid: ScalarGrid, lons: Float64Array): Axis {
+  const n = lons.length;
+  const axis = { i0: new Int32Array(n), i1: new Int32Array(n), t: new Float64Array(n) };
+  const wrap = (c: number) => {
+    const w = grid.ringColumns ? ((c % grid.ringColumns) + grid.ringColumns) % grid.ringColumns : c;
+    return w >= 0 && w < grid.nx ? w : -1;
+  };
+  for (let k = 0; k < n; k++) {
+    const x = ((((lons[k] - grid.west) % 360) + 360) % 360) / grid.dLon;
+    const c0 = Math.floor(x);
+    const tx = x - c0;
+    axis.i0[k] = wrap(c0);
+    axis.i1[k] = wrap(tx === 0 ? c0 : c0 + 1);
+    axis.t[k] = tx;
+  }
+  return axis;
+}
+
+function rowAxis(grid: ScalarGrid, lats: Float64Array): Axis {
+  const n = lats.length;
+  const axis = { i0: new Int32Array(n), i1: new Int32Array(n), t: new Float64Array(n) };
+  const inside = (r: number) => (r >= 0 && r < grid.ny ? r : -1);
+  for (let k = 0; k < n; k++) {
+    const y = (grid.north - lats[k]) / grid.dLat;
+    const r0 = Math.floor(y);
+    const ty = y - r0;
+    axis.i0[k] = inside(r0);
+    axis.i1[k] = inside(ty === 0 ? r0 : r0 + 1);
+    axis.t[k] = ty;
+  }
+  return axis;
+}
+
+/** One layer's sampling plan: axes for each smoothing offset (-1, 0, 1), or the centre alone. */
+interface LayerPlan {
+  layer: RasterLayer;
+  columns: Axis[];
+  rows: Axis[];
+}
+
+function planLayer(layer: RasterLayer, lons: Float64Array, lats: Float64Array): LayerPlan {
+  const offsets = layer.smoothing > 0 ? [-1, 0, 1] : [0];
+  const { grid } = layer;
+  return {
+    layer,
+    columns: offsets.map((i) => columnAxis(grid, lons.map((lon) => lon + i * layer.smoothing * grid.dLon))),
+    rows: offsets.map((j) => rowAxis(grid, lats.map((lat) => lat - j * layer.smoothing * grid.dLat))),
+  };
+}
+
+function bilinear(values: Float32Array, nx: number, col: Axis, x: number, row: Axis, y: number): number {
+  const c0 = col.i0[x];
+  const c1 = col.i1[x];
+  const r0 = row.i0[y];
+  const r1 = row.i1[y];
+  if (c0 < 0 || c1 < 0 || r0 < 0 || r1 < 0) return NaN;
+  const v00 = values[r0 * nx + c0];
+  const v10 = values[r0 * nx + c1];
+  const v01 = values[r1 * nx + c0];
+  const v11 = values[r1 * nx + c1];
+  if (Number.isNaN(v00) || Number.isNaN(v10) || Number.isNaN(v01) || Number.isNaN(v11)) return NaN;
+  const tx = col.t[x];
+  const ty = row.t[y];
+  return (v00 * (1 - tx) + v10 * tx) * (1 - ty) + (v01 * (1 - tx) + v11 * tx) * ty;
+}
+
 /** The composited RGBA image of the layers, drawn in order (the last on top). */
 export function renderScalarRaster(layers: readonly RasterLayer[], width = RASTER_WIDTH, height = RASTER_HEIGHT): Uint8ClampedArray {
   const out = new Uint8ClampedArray(width * height * 4);
   const lats = rowLatitudes(height);
+  const lons = new Float64Array(width);
+  for (let x = 0; x < width; x++) lons[x] = -180 + (x / (width - 1)) * 360;
+  const plans = layers.filter((l) => l.grid.nx > 0).map((l) => planLayer(l, lons, lats));
   for (let y = 0; y < height; y++) {
-    const lat = lats[y];
     for (let x = 0; x < width; x++) {
-      const lon = -180 + (x / (width - 1)) * 360;
       let r = 0;
       let g = 0;
       let b = 0;
       let alpha = 0;
-      for (const layer of layers) {
-        const v = sampleSmoothed(layer.grid, lon, lat, layer.smoothing);
+      for (const plan of plans) {
+        const { layer } = plan;
+        const { values, nx } = layer.grid;
+        let v: number;
+        if (plan.columns.length === 1) {
+          v = bilinear(values, nx, plan.columns[0], x, plan.rows[0], y);
+        } else {
+          let sum = 0;
+          let weight = 0;
+          for (let j = 0, k = 0; j < 3; j++) {
+            for (let i = 0; i < 3; i++, k++) {
+              const s = bilinear(values, nx, plan.columns[i], x, plan.rows[j], y);
+              if (Number.isNaN(s)) continue;
+              sum += s * SMOOTHING_WEIGHTS[k];
+              weight += SMOOTHING_WEIGHTS[k];
+            }
+          }
+          v = weight ? sum / weight : NaN;
+        }
         if (Number.isNaN(v)) continue;
         const t = Math.min(1, Math.max(0, (v - layer.min) / (layer.max - layer.min)));
         const a = layerAlpha(layer.alphaRule, layer.opacity, t, v);
