@@ -99,6 +99,23 @@ test('weather tool: radar playback, data fields, wind streaks and AIRMET/SIGMET 
     const snapshot = () => streaks.evaluate((c: HTMLCanvasElement) => c.toDataURL());
     const first = await snapshot();
     await expect.poll(snapshot, { timeout: 10_000 }).not.toBe(first);
+    // Recorded, not asserted: display frames per second while the streaks animate.
+    const fps = await page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          let frames = 0;
+          const start = performance.now();
+          const tick = () => {
+            frames += 1;
+            const elapsed = performance.now() - start;
+            if (elapsed < 2000) requestAnimationFrame(tick);
+            else resolve(frames / (elapsed / 1000));
+          };
+          requestAnimationFrame(tick);
+        }),
+    );
+    test.info().annotations.push({ type: 'frame rate while the wind animates (fps)', description: fps.toFixed(1) });
+    console.log(`frame rate while the wind animates: ${fps.toFixed(1)} fps`);
     await page.screenshot({ path: shot('wind-particles') });
   });
 
