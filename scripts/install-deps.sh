@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libgeographiclib-dev libcpp-httplib-dev libboost1.81-dev libargon2-dev libprotozero-dev
   emscripten nodejs npm
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
-  libpng-dev libfreetype-dev fonts-open-sans fonts-noto-core libnetcdf-dev gmt-gshhg-low
+  libpng-dev zlib1g-dev libfreetype-dev fonts-open-sans fonts-noto-core libnetcdf-dev gmt-gshhg-low
   wrk hyperfine minisign brotli python3 fonttools python3-brotli dpkg-dev
   clang libclang-rt-dev
 )

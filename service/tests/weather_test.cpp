@@ -173,6 +173,54 @@ TEST_F(WeatherEndpoints, SpeciAtACategoryChange) {
   EXPECT_TRUE(found);
 }
 
+// The overlay resources over HTTP: radar index and tiles, weather data files (public, as map
+// clients fetch them), AIRMET/SIGMET behind the bearer check.
+TEST_F(WeatherEndpoints, OverlayResourcesOverHttp) {
+  auto c = service.client();
+  c.set_read_timeout(120, 0);  // the first data file builds the global grid
+  const auto index = c.Get("/radar/public/weather-maps.json");
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->status, 200);
+  const json maps = json::parse(index->body);
+  EXPECT_EQ(maps["host"], "http://127.0.0.1:" + std::to_string(service.port));
+  const auto& last = maps["radar"]["past"].back();
+  EXPECT_EQ(last["time"], kBase);
+  const std::string tile = last["path"].get<std::string>() + "/512/4/13/6/2/1_1.png";
+  const auto png = c.Get(tile);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(png->body.substr(1, 3), "PNG");
+  for (const std::string bad : {last["path"].get<std::string>() + "/512/8/0/0/2/1_1.png",
+                                last["path"].get<std::string>() + "/512/2/4/0/2/1_1.png",
+                                "/radar-data/frames/" + std::to_string(kBase + 60) + "/512/0/0/0/2/1_1.png"}) {
+    const auto r = c.Get(bad);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404) << bad;
+  }
+
+  const auto latest = c.Get("/efb/mapbox-enroute-beta/weather/latest.json");
+  ASSERT_TRUE(latest);
+  const json manifest = json::parse(latest->body);
+  EXPECT_EQ(manifest["updated_at_utc"], "2026-12-16T06:00:00Z");
+  const std::string file = "/efb/mapbox-enroute-beta/weather/" + manifest["files"]["wind"]["file"].get<std::string>();
+  const auto wind = c.Get(file + "?updated_at_utc=2026-12-16T06%3A00%3A00Z", {{"Accept-Encoding", "gzip"}});
+  ASSERT_TRUE(wind);
+  EXPECT_EQ(wind->status, 200);
+  EXPECT_EQ(wind->get_header_value("Content-Encoding"), "gzip");
+  EXPECT_EQ(json::parse(wind->body)[0]["header"]["parameterNumber"], 2);  // the client inflated it
+  const auto stale = c.Get(file + "?updated_at_utc=2026-12-16T05%3A00%3A00Z");
+  ASSERT_TRUE(stale);
+  EXPECT_EQ(stale->status, 404);
+
+  EXPECT_EQ(service.get("/weather/airsegmet").status, 401);
+  const Reply areas = service.get("/weather/airsegmet", token);
+  ASSERT_EQ(areas.status, 200);
+  EXPECT_EQ(areas.body["data"]["type"], "FeatureCollection");
+  ASSERT_FALSE(areas.body["data"]["features"].empty());
+  EXPECT_TRUE(areas.body["data"]["features"][0]["properties"]["icaoId"].get<std::string>().size() == 4);
+}
+
 TEST_F(WeatherEndpoints, ImportedReportsReplaceGeneratedOnesWhileFresh) {
   const std::int64_t now = kBase + 600;  // 06:10
   restartAt(now);

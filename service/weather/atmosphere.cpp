@@ -38,6 +38,12 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   return 2 * kEarthKm * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
+// A weak subtropical ridge and subpolar trough under the moving systems (hPa).
+double beltHpa(double lat) {
+  const double a = std::abs(lat);
+  return 5.0 * std::exp(-std::pow((a - 32.0) / 12.0, 2)) - 6.0 * std::exp(-std::pow((a - 62.0) / 10.0, 2));
+}
+
 // Day of year as a fraction of the year (0 = 1 January).
 double yearFraction(double time) {
   const double days = time / 86400.0;
@@ -104,6 +110,8 @@ Atmosphere::Influence Atmosphere::influence(const std::vector<Placed>& systems, 
   Influence in{};
   for (const Placed& p : systems) {
     if (p.envelope <= 0) continue;
+    // The great-circle distance is at least the latitude difference: skip far systems cheaply.
+    if (rad(std::abs(lat - p.lat)) * kEarthKm > 4.5 * p.radiusKm) continue;
     const double d = distanceKm(lat, lon, p.lat, p.lon);
     if (d > 4.5 * p.radiusKm) continue;
     const double g = std::exp(-0.5 * (d / p.radiusKm) * (d / p.radiusKm));
@@ -151,22 +159,14 @@ double Atmosphere::noise(double lat, double lon, double time, double scaleKm, st
 }
 
 double Atmosphere::pressure(double latDeg, double lonDeg, double time) const {
-  const auto systems = placeSystems(time);
-  // A weak subtropical ridge and subpolar trough under the moving systems.
-  const double a = std::abs(latDeg);
-  const double belt = 5.0 * std::exp(-std::pow((a - 32.0) / 12.0, 2)) - 6.0 * std::exp(-std::pow((a - 62.0) / 10.0, 2));
-  return 1012.0 + belt + influence(systems, latDeg, lonDeg).pressure;
+  return 1012.0 + beltHpa(latDeg) + influence(placeSystems(time), latDeg, lonDeg).pressure;
 }
 
 void Atmosphere::surfaceWind(const std::vector<Placed>& systems, double lat, double lon, double& u, double& v) const {
   const double stepKm = 60.0;
   const double dLat = stepKm / 111.2;
   const double dLon = stepKm / (111.2 * std::max(0.05, std::cos(rad(lat))));
-  const auto p = [&](double la, double lo) {
-    const double a = std::abs(la);
-    const double belt = 5.0 * std::exp(-std::pow((a - 32.0) / 12.0, 2)) - 6.0 * std::exp(-std::pow((a - 62.0) / 10.0, 2));
-    return belt + influence(systems, la, lo).pressure;
-  };
+  const auto p = [&](double la, double lo) { return beltHpa(la) + influence(systems, la, lo).pressure; };
   const double dpdx = (p(lat, lon + dLon) - p(lat, lon - dLon)) * 100.0 / (2 * stepKm * 1000.0);  // Pa/m
   const double dpdy = (p(lat + dLat, lon) - p(lat - dLat, lon)) * 100.0 / (2 * stepKm * 1000.0);
   // Geostrophic balance; near the equator the Coriolis term is held at its 15° value.
@@ -199,7 +199,7 @@ LevelState Atmosphere::level(double latDeg, double lonDeg, std::int64_t time, in
   const double t = static_cast<double>(time);
   const auto systems = placeSystems(t);
   const Influence in = influence(systems, latDeg, lonDeg);
-  const double msl = pressure(latDeg, lonDeg, t);
+  const double msl = 1012.0 + beltHpa(latDeg) + in.pressure;
   const double t0 = seaLevelTemp(latDeg, lonDeg, t, in.coldSide) + 273.15;
   LevelState out;
   out.pressureHpa = pressureHpa;
@@ -237,7 +237,7 @@ AtmosphereState Atmosphere::sample(double latDeg, double lonDeg, std::int64_t ti
   const auto systems = placeSystems(t);
   const Influence in = influence(systems, latDeg, lonDeg);
   AtmosphereState s;
-  s.mslPressureHpa = pressure(latDeg, lonDeg, t);
+  s.mslPressureHpa = 1012.0 + beltHpa(latDeg) + in.pressure;
 
   double u = 0, v = 0;
   surfaceWind(systems, latDeg, lonDeg, u, v);

@@ -1,6 +1,7 @@
 #include "weather_service.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "api.hpp"
@@ -66,7 +67,13 @@ std::vector<std::string> parseStationIds(std::string_view ids) {
 }
 
 WeatherService::WeatherService(std::filesystem::path databaseFile, std::uint64_t seed, Clock clock)
-    : atmosphere_(seed), generator_(atmosphere_), clock_(std::move(clock)), pool_(std::move(databaseFile)) {
+    : atmosphere_(seed),
+      generator_(atmosphere_),
+      clock_(std::move(clock)),
+      pool_(std::move(databaseFile)),
+      radar_(atmosphere_),
+      fields_(atmosphere_),
+      airsigmet_(atmosphere_, [this](double lat, double lon) { return issuingOffice(lat, lon); }) {
   auto db = pool_.acquire();
   createWeatherSchema(*db);
 }
@@ -90,6 +97,17 @@ std::optional<Station> WeatherService::findStation(service::Database& db, const 
   std::lock_guard lock(mutex_);
   stations_.emplace(icao, station);
   return station;
+}
+
+std::string WeatherService::issuingOffice(double lat, double lon) {
+  auto db = pool_.acquire();
+  const double k = std::cos(lat * M_PI / 180.0) * std::cos(lat * M_PI / 180.0);
+  auto stmt = db->cached(
+      "SELECT airport_identifier FROM airports WHERE ifr_capability = 'Y' AND length(airport_identifier) = 4"
+      " ORDER BY (airport_ref_latitude - ?1) * (airport_ref_latitude - ?1)"
+      " + ?3 * (airport_ref_longitude - ?2) * (airport_ref_longitude - ?2) LIMIT 1");
+  stmt->bind(1, lat).bind(2, lon).bind(3, k);
+  return stmt->step() ? stmt->getText(0) : std::string("XXXX");
 }
 
 std::vector<Station> WeatherService::requireStations(service::Database& db, std::string_view ids) {

@@ -15,8 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "airsigmet.hpp"
 #include "atmosphere.hpp"
 #include "db.hpp"
+#include "fields.hpp"
+#include "radar.hpp"
 #include "reports.hpp"
 
 namespace vireo::weather {
@@ -41,6 +44,12 @@ class WeatherService {
   nlohmann::json metars(std::string_view ids);
   nlohmann::json tafs(std::string_view ids);
 
+  // The map overlays made from the same atmosphere and clock.
+  RadarImagery& radar() { return radar_; }
+  WeatherFields& fields() { return fields_; }
+  // The data of /weather/airsegmet: AIRMET and SIGMET areas in force.
+  nlohmann::json airSigmets() { return airsigmet_.current(clock_()); }
+
   const Atmosphere& atmosphere() const { return atmosphere_; }
   std::int64_t now() const { return clock_(); }
 
@@ -50,6 +59,8 @@ class WeatherService {
   std::optional<std::pair<std::string, std::int64_t>> importedReport(service::Database& db, const std::string& icao,
                                                                      const char* kind, std::int64_t now);
   nlohmann::json cached(const std::string& key, const std::function<nlohmann::json()>& make);
+  // The nearest airport with instrument procedures, as the office issuing for a place.
+  std::string issuingOffice(double lat, double lon);
 
   Atmosphere atmosphere_;
   ReportGenerator generator_;
@@ -58,6 +69,9 @@ class WeatherService {
   std::mutex mutex_;  // guards the two caches
   std::unordered_map<std::string, std::optional<Station>> stations_;
   std::unordered_map<std::string, nlohmann::json> records_;
+  RadarImagery radar_;
+  WeatherFields fields_;
+  AirSigmetIssuer airsigmet_;
 };
 
 // Result of `weather import`.

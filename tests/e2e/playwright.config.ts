@@ -20,11 +20,23 @@ export default defineConfig({
       ],
     },
   },
-  webServer: {
-    command: `scripts/e2e-server.sh ${port}`,
-    cwd: '../..',
-    url: `http://127.0.0.1:${port}/`,
-    reuseExistingServer: false,
-    timeout: 120_000,
-  },
+  webServer: [
+    {
+      command: `scripts/e2e-server.sh ${port}`,
+      cwd: '../..',
+      url: `http://127.0.0.1:${port}/`,
+      reuseExistingServer: false,
+      timeout: 120_000,
+    },
+    {
+      // The weather overlay spec: the synthetic weather stands still on a summer afternoon with a
+      // front and thunderstorms over eastern China.
+      command: `scripts/e2e-server.sh ${port + 1000}`,
+      cwd: '../..',
+      url: `http://127.0.0.1:${port + 1000}/`,
+      env: { VIREO_WEATHER_CLOCK: '2026-07-22T12:00Z' },
+      reuseExistingServer: false,
+      timeout: 120_000,
+    },
+  ],
 });

@@ -6,6 +6,7 @@ import { LocaleProvider } from '../../i18n/LocaleProvider';
 import { tokenManager } from '../../services/api/auth/tokenManager';
 import { fakeJwt } from '../../services/api/testing/fakeTransport';
 import { useAirportProcedureSettingsStore } from '../../store/airportProcedureSettingsStore';
+import { useWeatherRadarStore } from '../../hooks/weatherRadar/useWeatherRadarStore';
 import { useAppInitStore } from '../../store/appInitStore';
 import { useAppLocaleStore } from '../../store/appLocaleStore';
 import { useAppThemeStore } from '../../store/appThemeStore';
@@ -73,6 +74,7 @@ describe('settings panel', () => {
       ['Personalization', 'true'],
       ['Airport', 'false'],
       ['Liquid Glass*', 'false'],
+      ['Weather radar', 'false'],
       ['Version', 'false'],
     ]);
     expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();
@@ -87,6 +89,18 @@ describe('settings panel', () => {
     expect(grouping.getByRole('button', { name: 'Procedure' }).getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(grouping.getByRole('button', { name: 'Fix' }));
     expect(useAirportProcedureSettingsStore.getState().procedureGroupMode).toBe('fix');
+  });
+
+  it('sets the radar opacity to the chosen level', async () => {
+    renderPanel(true);
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Weather radar' })));
+    const group = screen.getByRole('group', { name: 'Radar opacity' });
+    expect(within(group).getByRole('button', { name: 'Strong' }).getAttribute('aria-pressed')).toBe('true');
+    for (const [name, value] of [['Weak', 0.45], ['Medium', 0.65], ['Strong', 0.85]] as const) {
+      await act(async () => fireEvent.click(within(group).getByRole('button', { name })));
+      expect(useWeatherRadarStore.getState().radarOpacity).toBe(value);
+      expect(within(group).getByRole('button', { name }).getAttribute('aria-pressed')).toBe('true');
+    }
   });
 
   it('changes the language and theme through their owners and shows the choice', async () => {

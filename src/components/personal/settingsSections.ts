@@ -3,11 +3,12 @@ import { AppVersionCard } from './app/AppVersionCard';
 import { LanguageRow } from './rows/LanguageRow';
 import { LiquidGlassRows } from './rows/LiquidGlassRows';
 import { ProcedureGroupingRow } from './rows/ProcedureGroupingRow';
+import { RadarOpacityRow } from './rows/RadarOpacityRow';
 import { ThemeRow } from './rows/ThemeRow';
 
 export interface SettingsSection {
   id: string;
-  titleKey: 'settings.sections.theme' | 'settings.sections.airport' | 'settings.sections.liquidGlass' | 'settings.sections.version';
+  titleKey: 'settings.sections.theme' | 'settings.sections.airport' | 'settings.sections.liquidGlass' | 'settings.sections.weatherRadar' | 'settings.sections.version';
   openAtFirst: boolean;
   /** Marked with an amber "*" and a footnote. */
   experimental?: boolean;
@@ -20,5 +21,6 @@ export const settingsSections: readonly SettingsSection[] = [
   { id: 'theme', titleKey: 'settings.sections.theme', openAtFirst: true, rows: [LanguageRow, ThemeRow] },
   { id: 'airport', titleKey: 'settings.sections.airport', openAtFirst: false, rows: [ProcedureGroupingRow] },
   { id: 'liquidGlass', titleKey: 'settings.sections.liquidGlass', openAtFirst: false, experimental: true, rows: [LiquidGlassRows] },
+  { id: 'weatherRadar', titleKey: 'settings.sections.weatherRadar', openAtFirst: false, rows: [RadarOpacityRow] },
   { id: 'version', titleKey: 'settings.sections.version', openAtFirst: false, rows: [AppVersionCard] },
 ];

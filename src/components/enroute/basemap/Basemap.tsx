@@ -5,6 +5,8 @@ import { setAppSplashText } from '../../../boot/appSplash';
 import { bootSplashMessages } from '../../../boot/bootSplashMessages';
 import { hasValidSession, whenSessionReady } from '../../../boot/sessionGate';
 import { useEnrouteMapLayerController } from '../../../hooks/map/useEnrouteMapLayerController';
+import { useWeatherRadarMapController } from '../../../hooks/weatherRadar/useWeatherRadarMapController';
+import { WeatherBottomOverlay } from '../../weatherRadar/WeatherBottomOverlay';
 import { installMapContextSearchBinding } from '../../../services/map/mapContextSearchBinding';
 import { exposeMapForDebugging } from '../../../services/map/mapDebugHandle';
 import { addStyleImages, loadStyleImages } from '../../../services/map/styleImages';
@@ -29,6 +31,7 @@ export function Basemap() {
   const bootRef = useRef<MapStyleBoot | null>(null);
   const [failed, setFailed] = useState(false);
   useEnrouteMapLayerController();
+  useWeatherRadarMapController();
 
   useEffect(() => {
     const container = containerRef.current;
@@ -149,6 +152,7 @@ export function Basemap() {
   return (
     <>
       <div id="enroute-chart-basemap" className="ts-enroute-basemap" data-ts-map-surface="true" ref={containerRef} />
+      <WeatherBottomOverlay />
       {failed && (
         <div className="ts-map-load-failed" role="alert">
           <span>{t('enroute.mapLoadFailed')}</span>

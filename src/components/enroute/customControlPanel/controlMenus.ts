@@ -130,10 +130,10 @@ export function menuHasEntries(menu: LayerMenu): boolean {
 
 export const DESKTOP_MENU_ORDER: LayerMenuId[] = ['airports', 'airspace', 'navaids', 'airways', 'waypoints', 'geography'];
 
-/** The weather-radar tool joins these once the weather overlays exist. */
-export type ToolId = 'traffic' | 'measure' | 'locate';
+export type ToolId = 'traffic' | 'wx-radar' | 'measure' | 'locate';
 export const TOOLS: { id: ToolId; label: string }[] = [
   { id: 'traffic', label: 'enroute.tools.traffic' },
+  { id: 'wx-radar', label: 'enroute.tools.wxRadar' },
   { id: 'measure', label: 'enroute.tools.measure' },
   { id: 'locate', label: 'enroute.tools.locate' },
 ];

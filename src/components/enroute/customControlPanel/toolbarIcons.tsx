@@ -14,6 +14,7 @@ const paths: Record<MapControlIconName, string> = {
   geography: 'M2 20 9 8l4 6 3-4 6 10zM7 12.5l2 1.5 2-1.5',
   traffic: 'M12 2c.8 0 1.5.9 1.5 2v5l8 4.5v2l-8-2.5v5l2.5 2v1.5L12 20.5 8 21.5V20l2.5-2v-5l-8 2.5v-2l8-4.5V4c0-1.1.7-2 1.5-2z',
   measure: 'M3 17 17 3l4 4L7 21zM7 13l2 2M10 10l2 2M13 7l2 2',
+  'wx-radar': 'M7 18a4 4 0 0 1-.5-7.97A6 6 0 0 1 18 9a4.5 4.5 0 0 1-.5 9zM9 21l1-2M13 21l1-2',
   locate: 'M12 19a7 7 0 1 0 0-14 7 7 0 0 0 0 14zM12 15a3 3 0 1 0 0-6 3 3 0 0 0 0 6zM12 2v3M12 19v3M2 12h3M19 12h3',
 };
 

@@ -1,3 +1,4 @@
+import { useWeatherRadarStore } from '../../../hooks/weatherRadar/useWeatherRadarStore';
 import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
 import type { ToolId } from './controlMenus';
 
@@ -8,8 +9,10 @@ import type { ToolId } from './controlMenus';
 export function useToolState(trafficMenuOpen: boolean, setTrafficMenuOpen: (open: boolean) => void) {
   const trafficEnabled = useEnrouteMapStore((s) => s.trafficEnabled);
   const measureEnabled = useEnrouteMapStore((s) => s.measureEnabled);
+  const weatherEnabled = useWeatherRadarStore((s) => s.enabled);
   const active: Record<ToolId, boolean> = {
     traffic: trafficEnabled,
+    'wx-radar': weatherEnabled,
     measure: measureEnabled,
     locate: trafficMenuOpen,
   };
@@ -17,6 +20,7 @@ export function useToolState(trafficMenuOpen: boolean, setTrafficMenuOpen: (open
     const s = useEnrouteMapStore.getState();
     if (tool === 'traffic') s.toggleTrafficEnabled();
     else if (tool === 'measure') s.toggleMeasureEnabled();
+    else if (tool === 'wx-radar') useWeatherRadarStore.getState().toggleEnabled();
     else setTrafficMenuOpen(!trafficMenuOpen);
   };
   return { active, press };
