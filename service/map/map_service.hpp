@@ -24,7 +24,7 @@ struct MapSettings {
   std::filesystem::path gshhgDir;      // GSHHG binned netCDF files (rivers, lakes)
   std::filesystem::path glyphDir;      // output of the glyph tool
   std::filesystem::path airspaceFile;  // demo airspace outlines
-  std::string publicBaseUrl;           // empty: taken from the request's Host header
+  std::string publicBaseUrl = "http://127.0.0.1:6590";  // scheme://host[:port] of the style's addresses
   std::size_t cacheBytes = 256u << 20;
   unsigned maxConcurrentGenerations = 2;
 };
@@ -53,6 +53,9 @@ class MapService {
   const TileGenerator& tiles() const { return *generator_; }
   TileCache::Stats cacheStats() const { return cache_.stats(); }
   const MapSettings& settings() const { return settings_; }
+  // The address clients reach the map resources at. Set before serving: the bound port
+  // may only be known once listening.
+  void setPublicBaseUrl(std::string base) { settings_.publicBaseUrl = std::move(base); }
 
  private:
   std::optional<TileCache::Blob> raster(const std::string& kind, const TileId& tile, int maxZoom,

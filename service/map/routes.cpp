@@ -1,7 +1,5 @@
 #include "routes.hpp"
 
-#include <regex>
-
 namespace vireo::map {
 namespace {
 
@@ -47,18 +45,11 @@ void guarded(http::Response& res, F&& body) {
 
 }  // namespace
 
-std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHeader) {
-  if (!settings.publicBaseUrl.empty()) return settings.publicBaseUrl;
-  static const std::regex plainHost(R"(^([A-Za-z0-9.-]{1,253}|\[[0-9A-Fa-f:.]{2,45}\])(:[0-9]{1,5})?$)");
-  if (std::regex_match(hostHeader, plainHost)) return "http://" + hostHeader;
-  return "http://127.0.0.1:6590";
-}
-
 void registerRoutes(http::Router& server, MapService& service, Authorizer authorize) {
   server.Get("/vireo-api/map/maplibre", [&service, authorize](const http::Request& req, http::Response& res) {
     if (!authorize(req, res)) return;
     guarded(res, [&] {
-      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      const ResourceUrls urls{service.settings().publicBaseUrl};
       res.set_header("Cache-Control", "no-cache");
       res.set_content(nlohmann::json{{"code", 0}, {"message", "success"}, {"data", service.style(urls)}}.dump(),
                       kJson);
@@ -88,9 +79,9 @@ void registerRoutes(http::Router& server, MapService& service, Authorizer author
     });
   });
 
-  server.Get("/map-data/terrain/dem.json", [&service](const http::Request& req, http::Response& res) {
+  server.Get("/map-data/terrain/dem.json", [&service](const http::Request&, http::Response& res) {
     guarded(res, [&] {
-      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      const ResourceUrls urls{service.settings().publicBaseUrl};
       allowAnyOrigin(res);
       res.set_header("Cache-Control", kCacheDay);
       res.set_content(service.demTileJson(urls).dump(), kJson);

@@ -82,6 +82,7 @@ int serve(const Settings& settings) {
     vireo::map::registerRoutes(routes, mapService, authorize);
   });
   const int port = server.bind();
+  mapService.setPublicBaseUrl(publicBaseOf(settings, port));
   logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});
   std::printf("listening on http://%s:%d/\n", settings.host.c_str(), port);
   std::fflush(stdout);

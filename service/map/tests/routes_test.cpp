@@ -23,6 +23,7 @@ class MapRoutes : public ::testing::Test {
     });
     server_ = new http::Server(*routes_, http::Limits{});
     port_ = server_->bind("127.0.0.1", 0);
+    testing::sharedService().setPublicBaseUrl("http://127.0.0.1:" + std::to_string(port_));
     thread_ = new std::thread([] { server_->run(); });
   }
   static void TearDownTestSuite() {
@@ -113,20 +114,19 @@ TEST_F(MapRoutes, ImageryAddressesPutYBeforeX) {
   EXPECT_EQ(res->body, **testing::sharedService().imageryTile({3, 6, 2}));
 }
 
-TEST(PublicBaseUrl, UsesTheSettingElsePlainHostHeaders) {
-  MapSettings configured;
-  configured.publicBaseUrl = "https://maps.example";
-  EXPECT_EQ(publicBaseUrl(configured, "other:1"), "https://maps.example");
-  const struct {
-    const char* host;
-    const char* base;
-  } cases[] = {{"127.0.0.1:6590", "http://127.0.0.1:6590"},
-               {"localhost", "http://localhost"},
-               {"[::1]:8080", "http://[::1]:8080"},
-               {"evil.example/path", "http://127.0.0.1:6590"},
-               {"a\"b", "http://127.0.0.1:6590"},
-               {"", "http://127.0.0.1:6590"}};
-  for (const auto& c : cases) EXPECT_EQ(publicBaseUrl(MapSettings{}, c.host), c.base) << c.host;
+TEST_F(MapRoutes, AddressesComeFromThePublicBaseWhateverTheHostHeader) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port_) + "/";
+  for (const char* host : {"evil.example", "evil.example:6590", "127.0.0.1:1", "a\"b"}) {
+    auto style = get("/vireo-api/map/maplibre", {{"Authorization", "Bearer good"}, {"Host", host}});
+    auto dem = get("/map-data/terrain/dem.json", {{"Host", host}});
+    ASSERT_TRUE(style && dem) << host;
+    ASSERT_EQ(style->status, 200) << host;
+    const auto data = nlohmann::json::parse(style->body)["data"];
+    EXPECT_EQ(data["glyphs"].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(data["sprite"].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(data["sources"]["enroute"]["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(nlohmann::json::parse(dem->body)["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
+  }
 }
 
 }  // namespace
