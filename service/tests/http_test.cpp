@@ -240,7 +240,9 @@ TEST_F(ServiceTest, AccessTokensIssuedInTheFutureOrWithoutASessionAreRefused) {
         signAccessToken({userId, "demo", c.issuedAt, now + 600, c.family}, service->secrets.jwtKey);
     const Reply reply = service->get("/info/airac", token);
     EXPECT_EQ(reply.status, c.status) << c.name;
-    if (c.status == 401) EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << c.name;
+    if (c.status == 401) {
+      EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << c.name;
+    }
   }
 }
 
