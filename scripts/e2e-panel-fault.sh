@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Browser test of the panel error boundary: builds the interface with the
-# panel fault switch into its own folder (never dist/) and runs the spec
-# against it. Usage: scripts/e2e-panel-fault.sh [PORT]
+# panel fault switch into its own folder (never dist/) and runs the
+# panel-crash browser test against it. Usage: scripts/e2e-panel-fault.sh [PORT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-4174}

@@ -2,10 +2,13 @@
 //   vireo-service serve [options]
 //   vireo-service import [--ourairports DIR] [options]
 //   vireo-service user add NAME [options]     (password on standard input)
+//   vireo-service weather import FILE... [options]
+//   vireo-service weather decode [options]    (reports on standard input)
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -18,7 +21,10 @@
 #include "importer.hpp"
 #include "log.hpp"
 #include "map_service.hpp"
+#include "records.hpp"
 #include "routes.hpp"
+#include "weather_routes.hpp"
+#include "weather_service.hpp"
 #include "schema.hpp"
 #include "settings.hpp"
 
@@ -31,7 +37,9 @@ int usage(const char* reason) {
   std::fprintf(stderr,
                "usage: vireo-service serve [options]\n"
                "       vireo-service import [--ourairports DIR] [options]\n"
-               "       vireo-service user add NAME [options]   (reads the password from standard input)\n%s",
+               "       vireo-service user add NAME [options]   (reads the password from standard input)\n"
+               "       vireo-service weather import FILE... [options]   (raw reports one per line, or CSV with raw_text)\n"
+               "       vireo-service weather decode [options]   (reports on standard input, JSON records out)\n%s",
                optionsHelp());
   return 2;
 }
@@ -62,6 +70,49 @@ std::unique_ptr<Database> openDatabase(const Settings& settings) {
   return db;
 }
 
+// The weather's clock: fixed by the setting, else real time.
+vireo::weather::WeatherService::Clock weatherClock(const Settings& settings) {
+  if (settings.weatherClock) return [t = *settings.weatherClock] { return t; };
+  return [] { return nowMs() / 1000; };
+}
+
+int weatherCommand(const std::vector<std::string>& args) {
+  if (args.size() < 3) return usage("weather needs import or decode");
+  Settings settings;
+  applyEnvironment(settings);
+  if (args[2] == "decode") {
+    applyOptions(settings, args, 3);
+    const std::int64_t now = weatherClock(settings)();
+    for (std::string line; std::getline(std::cin, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      std::printf("%s\n", vireo::weather::decodeLine(line, now).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    }
+    return 0;
+  }
+  if (args[2] != "import") return usage(("unknown weather command " + args[2]).c_str());
+  std::vector<std::string> files;
+  std::size_t i = 3;
+  for (; i < args.size() && args[i].rfind("--", 0) != 0; ++i) files.push_back(args[i]);
+  applyOptions(settings, args, i);
+  if (files.empty()) return usage("weather import needs at least one file");
+  auto db = openDatabase(settings);
+  const std::int64_t now = weatherClock(settings)();
+  int imported = 0, rejected = 0;
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file);
+    const auto result = vireo::weather::importReports(*db, in, now);
+    imported += result.imported;
+    for (const auto& reason : result.rejected) {
+      std::fprintf(stderr, "vireo-service: %s %s\n", file.c_str(), reason.c_str());
+      ++rejected;
+    }
+  }
+  std::printf("imported %d reports, rejected %d\n", imported, rejected);
+  return rejected == 0 ? 0 : 1;
+}
+
 int serve(const Settings& settings) {
   // Signals are taken by one thread with sigwait, so block them everywhere first.
   sigset_t signals;
@@ -77,9 +128,11 @@ int serve(const Settings& settings) {
   }
   Api api(settings, std::move(secrets));
   api.prepareDatabase();
+  vireo::weather::WeatherService weather(settings.databaseFile(), settings.weatherSeed, weatherClock(settings));
   vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
-  HttpServer server(api, [&mapService](vireo::http::Router& routes, const Authorize& authorize) {
+  HttpServer server(api, [&mapService, &weather](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
+    vireo::weather::registerRoutes(routes, weather, authorize);
   });
   const int port = server.bind();
   mapService.setPublicBaseUrl(publicBaseOf(settings, port));
@@ -131,6 +184,7 @@ int main(int argc, char** argv) {
       std::printf("added user %s (id %lld)\n", args[3].c_str(), static_cast<long long>(id));
       return 0;
     }
+    if (command == "weather") return weatherCommand(args);
     if (command == "--help" || command == "help") return usage(nullptr), 0;
     return usage(("unknown command " + command).c_str());
   } catch (const std::invalid_argument& e) {

@@ -1,6 +1,9 @@
 #include "settings.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,22 @@ std::int64_t parseInteger(const std::string& name, const std::string& text, std:
   if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
     throw std::invalid_argument(name + " must be an integer from " + std::to_string(min) + " to " + std::to_string(max));
   return value;
+}
+
+// "2026-12-16T06:00Z" (seconds optional) or epoch seconds.
+std::int64_t parseUtcTime(const std::string& name, const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+    return parseInteger(name, text, 0, 253402300799);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+  char z = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &z);
+  const int m = n < 6 ? std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi, &z) : 0;
+  const bool ok = (n == 7 || m == 6) && z == 'Z';
+  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(mo)},
+                                        std::chrono::day{static_cast<unsigned>(d)}};
+  if (!ok || !ymd.ok() || h > 23 || mi > 59 || sec > 59)
+    throw std::invalid_argument(name + " must be a UTC time like 2026-12-16T06:00Z or epoch seconds");
+  return std::chrono::sys_days{ymd}.time_since_epoch().count() * 86400LL + h * 3600 + mi * 60 + sec;
 }
 
 std::vector<std::string> splitList(const std::string& text) {
@@ -78,6 +97,8 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "login-address-failures") s.loginAddressFailures = static_cast<int>(parseInteger(name, value, 1, 100000));
   else if (name == "login-backoff") s.loginBackoffMs = parseInteger(name, value, 1, 3'600'000);
   else if (name == "login-backoff-max") s.loginBackoffMaxMs = parseInteger(name, value, 1, 86'400'000);
+  else if (name == "weather-seed") s.weatherSeed = static_cast<std::uint64_t>(parseInteger(name, value, 0, INT64_MAX));
+  else if (name == "weather-clock") s.weatherClock = parseUtcTime(name, value);
   else if (name == "log-requests") s.logRequests = value != "0" && value != "false";
   else if (name == "cors-origins") s.corsOrigins = splitList(value);
   else throw std::invalid_argument("unknown option --" + name);
@@ -112,6 +133,8 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_MAX_BODY", "max-body"},
     {"VIREO_SERVICE_THREADS", "threads"},
     {"VIREO_LOG_REQUESTS", "log-requests"},
+    {"VIREO_WEATHER_SEED", "weather-seed"},
+    {"VIREO_WEATHER_CLOCK", "weather-clock"},
     {"VIREO_CORS_ORIGINS", "cors-origins"},
     {"VIREO_MAX_HEADER_BYTES", "max-header-bytes"},
     {"VIREO_MAX_HEADERS", "max-headers"},
@@ -240,6 +263,8 @@ const char* optionsHelp() {
          "  --login-backoff MS, --login-backoff-max MS   first wait after the allowance, doubling to the maximum (2000, 900000)\n"
          "  --cors-origins A,B,...    allowed browser origins\n"
          "  --log-requests 0|1        one log line per request (1)\n"
+         "  --weather-seed N          seed of the synthetic weather (17)\n"
+         "  --weather-clock TIME      fix the weather's time (2026-12-16T06:00Z or epoch seconds)\n"
          "Secret values may instead come from VIREO_PAYLOAD_PRIVATE_KEY, VIREO_JWT_KEY,\n"
          "VIREO_BETA_API_KEY and VIREO_DEMO_PASSWORD.\n";
 }

@@ -46,6 +46,8 @@ struct Settings {
   std::int64_t registerWindowSeconds = 600;
   std::size_t maxBodyBytes = 1 << 20;
   int threads = 0;  // I/O threads; 0: one per processor
+  std::uint64_t weatherSeed = 17;                 // the synthetic atmosphere's seed
+  std::optional<std::int64_t> weatherClock;       // epoch seconds the weather is fixed at; none: real time
   bool logRequests = true;
   std::vector<std::string> corsOrigins = defaultCorsOrigins();
 

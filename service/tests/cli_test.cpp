@@ -1,5 +1,7 @@
 // The command-line tool: failures end with a non-zero status and one line.
 #include <gtest/gtest.h>
+
+#include "service_fixture.hpp"
 #include <sys/wait.h>
 
 #include <array>
@@ -9,19 +11,9 @@
 
 namespace {
 
-struct CliRun {
-  int status;
-  std::string output;
-};
-
+using vireo::service::testing::CliRun;
 CliRun run(const std::string& arguments, const std::string& input = "") {
-  const std::string command = "printf '" + input + "' | " VIREO_SERVICE_BIN " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 512> buffer{};
-  while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = pipe ? pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return vireo::service::testing::runCli(arguments, input);
 }
 
 TEST(CliTest, FailuresExitNonZeroWithAReason) {

@@ -1,5 +1,10 @@
 #include "service_fixture.hpp"
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -10,6 +15,7 @@
 #include "auth.hpp"
 #include "db.hpp"
 #include "importer.hpp"
+#include "weather_routes.hpp"
 
 namespace vireo::service::testing {
 
@@ -53,6 +59,16 @@ const std::filesystem::path& importedTemplateDatabase() {
     return dir / "vireo.sqlite";
   }();
   return file;
+}
+
+CliRun runCli(const std::string& arguments, const std::string& input) {
+  const std::string command = "printf '" + input + "' | " VIREO_SERVICE_BIN " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (pipe && fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 Reply toReply(const httplib::Result& result) {
@@ -109,7 +125,13 @@ std::int64_t TestService::nowMs() const {
 void TestService::start() {
   api_ = std::make_unique<Api>(settings, secrets, [this] { return nowMs(); });
   api_->prepareDatabase();
-  server_ = std::make_unique<HttpServer>(*api_);
+  weather_ = std::make_unique<weather::WeatherService>(settings.databaseFile(), settings.weatherSeed, [this] {
+    const std::int64_t base = settings.weatherClock ? *settings.weatherClock : nowMs() / 1000;
+    return base + weatherOffsetSeconds.load();
+  });
+  server_ = std::make_unique<HttpServer>(*api_, [this](http::Router& routes, const Authorize& authorize) {
+    weather::registerRoutes(routes, *weather_, authorize);
+  });
   port = server_->bind();
   thread_ = std::thread([this] { server_->run(); });
 }
@@ -119,6 +141,7 @@ void TestService::stop() {
   server_->stop();
   thread_.join();
   server_.reset();
+  weather_.reset();
   api_.reset();
 }
 

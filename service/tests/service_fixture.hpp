@@ -15,6 +15,7 @@
 #include "api.hpp"
 #include "http_server.hpp"
 #include "settings.hpp"
+#include "weather_service.hpp"
 
 namespace vireo::service::testing {
 
@@ -46,6 +47,8 @@ class TestService {
   Secrets secrets;
   std::string publicKey;
   std::atomic<std::int64_t> clockOffsetMs{0};
+  // The weather runs on `settings.weatherClock` (or the clock above) plus this many seconds.
+  std::atomic<std::int64_t> weatherOffsetSeconds{0};
   int port = 0;
 
   std::int64_t nowMs() const;
@@ -63,10 +66,19 @@ class TestService {
  private:
   std::filesystem::path dir_;
   std::unique_ptr<Api> api_;
+  std::unique_ptr<weather::WeatherService> weather_;
   std::unique_ptr<HttpServer> server_;
   std::thread thread_;
 };
 
 Reply toReply(const httplib::Result& result);
+
+// The service binary run with `arguments` and `input` on standard input: exit status and the
+// output of both streams.
+struct CliRun {
+  int status;
+  std::string output;
+};
+CliRun runCli(const std::string& arguments, const std::string& input = "");
 
 }  // namespace vireo::service::testing

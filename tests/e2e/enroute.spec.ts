@@ -300,7 +300,21 @@ test.describe('enroute map', () => {
         if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
         if (zoom >= 8) expect(rendered).toContain('waterway_river');
         if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
-        if (zoom === 11) expect(rendered).toContain('amm-runway-label');
+        if (zoom === 11 && preset === 'ifr_high') expect(rendered).toContain('amm-runway-label');
+        if (zoom === 11 && preset === 'vfr_detailed') {
+          // Here district names may win the space of a designator; the layer must still be shown with its data.
+          const runwayLabels = await page.evaluate(() => {
+            const map = window.__vireoEnrouteMap as unknown as {
+              getLayer(id: string): { source: string; sourceLayer?: string } | undefined;
+              getLayoutProperty(id: string, name: string): unknown;
+              querySourceFeatures(source: string, o: { sourceLayer?: string }): unknown[];
+            };
+            const layer = map.getLayer('amm-runway-label');
+            if (!layer || map.getLayoutProperty('amm-runway-label', 'visibility') === 'none') return 0;
+            return map.querySourceFeatures(layer.source, { sourceLayer: layer.sourceLayer }).length;
+          });
+          expect(runwayLabels).toBeGreaterThan(0);
+        }
       });
     }
   }

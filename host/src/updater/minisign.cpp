@@ -60,7 +60,9 @@ std::string keyIdHex(const std::array<std::uint8_t, 8>& keyId) {
     out += kHex[keyId[i] >> 4];
     out += kHex[keyId[i] & 0xF];
   }
-  return out;
+  // minisign prints the id as a plain hexadecimal number, without leading zeros.
+  const auto first = out.find_first_not_of('0');
+  return first == std::string::npos ? "0" : out.substr(first);
 }
 
 MinisignPublicKey parseMinisignPublicKey(std::string_view fileText) {

@@ -38,7 +38,7 @@ MinisignSignature parseMinisignSignatureSetting(std::string_view base64OfFile);
 // trusted comment. Throws UpdaterError naming what failed.
 void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& sig, std::span<const std::uint8_t> data);
 
-// Key id as minisign prints it (upper-case hex, most significant byte first).
+// Key id as minisign prints it (upper-case hex, most significant byte first, no leading zeros).
 std::string keyIdHex(const std::array<std::uint8_t, 8>& keyId);
 
 }  // namespace vireo::updater

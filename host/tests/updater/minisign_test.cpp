@@ -117,6 +117,13 @@ TEST_F(SignatureFixture, KeyIdIsPrintedAsMinisignDoes) {
   EXPECT_NE(fileText.find(keyIdHex(key.keyId)), std::string::npos) << fileText;
 }
 
+TEST(MinisignKeyId, PrintedWithoutLeadingZeros) {
+  // Stored little-endian: the last byte is the most significant.
+  EXPECT_EQ(keyIdHex({0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}), "123456789ABCDEF");
+  EXPECT_EQ(keyIdHex({0x10, 0, 0, 0, 0, 0, 0, 0xA0}), "A000000000000010");
+  EXPECT_EQ(keyIdHex({0, 0, 0, 0, 0, 0, 0, 0}), "0");
+}
+
 TEST(MinisignKeySetting, MissingOrBrokenKeyRefusesEveryInstaller) {
   for (const char* key : {"", "bm90IGEga2V5", "%%%"}) {
     UpdaterSettings s;

@@ -5,6 +5,7 @@ import { AirportFrequencyPage } from './pages/AirportFrequencyPage';
 import { AirportInfoPage } from './pages/AirportInfoPage';
 import { AirportRunwayPage } from './pages/AirportRunwayPage';
 import { AirportTabNotAvailable } from './pages/AirportTabNotAvailable';
+import { WeatherTabPage } from './pages/WeatherTabPage';
 import { AirportIcon } from './shared/AirportIcon';
 
 const TAB_LABEL_KEYS: Record<AirportDetailTab, string> = {
@@ -46,6 +47,8 @@ function TabBody({ tab }: { tab: AirportDetailTab }) {
       return <AirportInfoPage airport={airport} />;
     case 'runway':
       return <AirportRunwayPage entry={entry} />;
+    case 'weather':
+      return <WeatherTabPage key={icao} icao={icao} />;
     case 'frequency':
       return <AirportFrequencyPage entry={entry} />;
     default:

@@ -1,14 +1,10 @@
 import type { RunwayRecord } from '../api/services/airport';
 import type { AirportRecord } from '../api/services/info';
 import { compareInUiLocale } from '../../utils/format/localeCollator';
+import { finiteNumber } from '../../utils/format/finiteNumber';
 import { formatLatitudeDms, formatLongitudeDms } from '../../utils/geo/formatDms';
 
 export const FEET_TO_METRES = 0.3048;
-
-function finiteNumber(value: unknown): number | null {
-  const n = typeof value === 'string' && value.trim() !== '' ? Number(value) : value;
-  return typeof n === 'number' && Number.isFinite(n) ? n : null;
-}
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value.trim() : typeof value === 'number' ? String(value) : '';
