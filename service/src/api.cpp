@@ -130,7 +130,8 @@ Api::Api(const Settings& settings, Secrets secrets, Clock clock)
       registerLimiter_(settings.registerAttempts, settings.registerWindowSeconds * 1000),
       throttle_({settings.loginAccountFailures, settings.loginAddressFailures, settings.loginBackoffMs,
                  settings.loginBackoffMaxMs}),
-      revokedFamilies_(settings.accessTtlSeconds * 1000) {
+      revokedFamilies_(settings.accessTtlSeconds * 1000),
+      confirmedUsers_(settings.userTrustSeconds * 1000) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -231,10 +232,16 @@ std::int64_t Api::authenticate(std::string_view authorization) {
     throw ApiError(401, "The access token is not valid yet");
   if (revokedFamilies_.contains(claims->family, now))
     throw ApiError(401, "The session has been signed out; please sign in again");
-  auto db = pool_.acquire();
-  auto user = db->prepare("SELECT 1 FROM users WHERE id = ?");
-  user.bind(1, claims->userId);
-  if (!user.step()) throw ApiError(401, "The account no longer exists");
+  if (!confirmedUsers_.fresh(claims->userId, now)) {
+    auto db = pool_.acquire();
+    auto user = db->prepare("SELECT 1 FROM users WHERE id = ?");
+    user.bind(1, claims->userId);
+    if (!user.step()) {
+      confirmedUsers_.forget(claims->userId);
+      throw ApiError(401, "The account no longer exists");
+    }
+    confirmedUsers_.confirm(claims->userId, now);
+  }
   return claims->userId;
 }
 

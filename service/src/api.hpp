@@ -17,6 +17,7 @@
 #include "db.hpp"
 #include "registration.hpp"
 #include "login_throttle.hpp"
+#include "confirmed_users.hpp"
 #include "revoked_families.hpp"
 #include "search_index.hpp"
 #include "settings.hpp"
@@ -76,7 +77,7 @@ class Api {
 
   // The user id carried by a valid "Bearer <access token>" header; throws 401.
   // Refused too: a token of a revoked session family, one issued in the future and one
-  // whose user no longer exists.
+  // whose user no longer exists (seen within `userTrustSeconds` of the deletion).
   std::int64_t authenticate(std::string_view authorization);
 
   // `clientAddress` is the peer's address, for throttling repeated failures.
@@ -125,6 +126,7 @@ class Api {
   AttemptLimiter registerLimiter_;
   LoginThrottle throttle_;
   RevokedFamilies revokedFamilies_;
+  ConfirmedUsers confirmedUsers_;
   std::mutex indexMutex_;  // guards the four below
   std::shared_ptr<const SearchIndex> index_;
   std::string indexStamp_;

@@ -77,6 +77,7 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "token-skew") s.tokenSkewSeconds = parseInteger(name, value, 0, 3600);
+  else if (name == "user-trust") s.userTrustSeconds = parseInteger(name, value, 0, 3600);
   else if (name == "login-window") s.loginWindowSeconds = parseInteger(name, value, 1, 86400);
   else if (name == "refresh-reuse") s.refreshReuseSeconds = parseInteger(name, value, 0, 3600);
   else if (name == "register-attempts") s.registerAttempts = static_cast<int>(parseInteger(name, value, 1, 100000));
@@ -127,6 +128,7 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
     {"VIREO_TOKEN_SKEW", "token-skew"},
+    {"VIREO_USER_TRUST", "user-trust"},
     {"VIREO_REFRESH_REUSE", "refresh-reuse"},
     {"VIREO_REGISTER_ATTEMPTS", "register-attempts"},
     {"VIREO_REGISTER_WINDOW", "register-window"},
@@ -247,6 +249,8 @@ const char* optionsHelp() {
          "  --demo-user NAME          demo account name (demo)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
          "  --token-skew S            how far an access token's issue time may lie ahead of the clock (60)\n"
+         "  --user-trust S            how long a user, once looked up, is taken to exist: a deleted\n"
+         "                            user's tokens are refused this long after at most (2; 0: always look up)\n"
          "  --refresh-reuse S         a rotated refresh token presented again within S seconds gets the\n"
          "                            same successor pair; later reuse revokes the session family (30)\n"
          "  --register-attempts N, --register-window S   registration form posts per client address\n"

@@ -37,6 +37,7 @@ struct Settings {
   std::int64_t accessTtlSeconds = 3600;
   std::int64_t refreshTtlSeconds = 30 * 24 * 3600;
   std::int64_t tokenSkewSeconds = 60;  // how far an access token's `iat` may lie ahead of our clock
+  std::int64_t userTrustSeconds = 2;   // how long a looked-up user is taken to still exist
   std::int64_t loginWindowSeconds = 300;  // how old a sign-in request may be
   // A refresh token presented again this soon after its rotation gets the same
   // successor pair (another window of the same session); later, reuse revokes the family.

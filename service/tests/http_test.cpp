@@ -254,7 +254,10 @@ TEST_F(ServiceTest, ATokenOfADeletedUserIsRefused) {
     Database db(service->settings.databaseFile());
     db.exec("DELETE FROM users WHERE username = 'leaving'");
   }
+  // The user's existence was confirmed by the request above; that is trusted for a while.
+  service->clockOffsetMs += service->settings.userTrustSeconds * 1000;
   const Reply reply = service->get("/user/history", access);
+  service->clockOffsetMs = 0;
   EXPECT_EQ(reply.status, 401);
   EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << reply.body.dump();
 }
