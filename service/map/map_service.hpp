@@ -32,6 +32,9 @@ struct MapSettings {
 // Built-in defaults for a source checkout (paths resolved at build time).
 MapSettings defaultMapSettings();
 
+// Whether a resource that is not cached yet is made (rendering, which takes a while) or not.
+enum class Fetch { CacheOrMake, CacheOnly };
+
 class MapService {
  public:
   MapService(const MapSettings& settings, std::shared_ptr<const NavDataSource> nav);
@@ -39,13 +42,15 @@ class MapService {
   nlohmann::json style(const ResourceUrls& urls) const { return buildStyle(urls); }
   nlohmann::json demTileJson(const ResourceUrls& urls) const { return buildDemTileJson(urls); }
 
-  // nullopt: unknown set, font, range or a tile address outside the served range.
-  std::optional<TileCache::Blob> vectorTile(const std::string& set, const TileId& tile);
-  std::optional<TileCache::Blob> demTile(const TileId& tile);        // 512 px Terrarium
-  std::optional<TileCache::Blob> terrariumTile(const TileId& tile);  // 256 px Terrarium
-  std::optional<TileCache::Blob> reliefTile(const TileId& tile);
-  std::optional<TileCache::Blob> imageryTile(const TileId& tile);
-  std::optional<TileCache::Blob> glyphs(const std::string& fontstack, const std::string& range);
+  // nullopt: unknown set, font, range or a tile address outside the served range, or with
+  // Fetch::CacheOnly, not cached yet.
+  std::optional<TileCache::Blob> vectorTile(const std::string& set, const TileId& tile, Fetch how = Fetch::CacheOrMake);
+  std::optional<TileCache::Blob> demTile(const TileId& tile, Fetch how = Fetch::CacheOrMake);        // 512 px Terrarium
+  std::optional<TileCache::Blob> terrariumTile(const TileId& tile, Fetch how = Fetch::CacheOrMake);  // 256 px Terrarium
+  std::optional<TileCache::Blob> reliefTile(const TileId& tile, Fetch how = Fetch::CacheOrMake);
+  std::optional<TileCache::Blob> imageryTile(const TileId& tile, Fetch how = Fetch::CacheOrMake);
+  std::optional<TileCache::Blob> glyphs(const std::string& fontstack, const std::string& range,
+                                        Fetch how = Fetch::CacheOrMake);
   // name: sprite.json, sprite.png, sprite@2x.json, sprite@2x.png
   std::optional<TileCache::Blob> sprite(const std::string& name);
 
@@ -58,8 +63,9 @@ class MapService {
   void setPublicBaseUrl(std::string base) { settings_.publicBaseUrl = std::move(base); }
 
  private:
-  std::optional<TileCache::Blob> raster(const std::string& kind, const TileId& tile, int maxZoom,
+  std::optional<TileCache::Blob> raster(const std::string& kind, const TileId& tile, int maxZoom, Fetch how,
                                         const std::function<std::string()>& render);
+  std::optional<TileCache::Blob> cached(const std::string& key, Fetch how, const TileCache::Maker& make);
   MapSettings settings_;
   std::shared_ptr<const NavDataSource> nav_;
   std::unique_ptr<WorldBasemap> world_;

@@ -43,6 +43,22 @@ void guarded(http::Response& res, F&& body) {
   }
 }
 
+// A generated resource: a cached one is sent from the connection's thread, one still to be
+// made (or refused) is left to the worker pool.
+using BlobFetch = std::function<std::optional<TileCache::Blob>(MapService&, const http::Request&, Fetch)>;
+
+void blobRoute(http::Router& server, MapService& service, const std::string& pattern, BlobFetch fetch,
+               const char* type, const char* cache, const char* notFound) {
+  server.Get(pattern, [&service, fetch, type, cache, notFound](const http::Request& req, http::Response& res) {
+    guarded(res, [&] { sendBlob(res, fetch(service, req, Fetch::CacheOrMake), type, cache, notFound); });
+  }, http::Work::Pool, [&service, fetch, type, cache, notFound](const http::Request& req, http::Response& res) {
+    const auto blob = fetch(service, req, Fetch::CacheOnly);
+    if (!blob) return false;
+    sendBlob(res, blob, type, cache, notFound);
+    return true;
+  });
+}
+
 }  // namespace
 
 void registerRoutes(http::Router& server, MapService& service, Authorizer authorize) {
@@ -56,20 +72,18 @@ void registerRoutes(http::Router& server, MapService& service, Authorizer author
     });
   });
 
-  server.Get(R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
-    guarded(res, [&] {
-      const auto tile = tileFrom(req, 2, 3, 4);
-      const auto blob = tile ? service.vectorTile(req.matches[1].str(), *tile) : std::nullopt;
-      sendBlob(res, blob, "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
-    });
-  }, http::Work::Pool);
+  blobRoute(server, service, R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)",
+            [](MapService& map, const http::Request& req, Fetch how) {
+              const auto tile = tileFrom(req, 2, 3, 4);
+              return tile ? map.vectorTile(req.matches[1].str(), *tile, how) : std::nullopt;
+            },
+            "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
 
-  server.Get(R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
-    guarded(res, [&] {
-      sendBlob(res, service.glyphs(req.matches[1].str(), req.matches[2].str()), "application/x-protobuf", kCacheForever,
-               "Unknown font stack or glyph range");
-    });
-  }, http::Work::Pool);
+  blobRoute(server, service, R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)",
+            [](MapService& map, const http::Request& req, Fetch how) {
+              return map.glyphs(req.matches[1].str(), req.matches[2].str(), how);
+            },
+            "application/x-protobuf", kCacheForever, "Unknown font stack or glyph range");
 
   server.Get(R"(/map-data/sprite/([^/]+))", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
@@ -89,14 +103,13 @@ void registerRoutes(http::Router& server, MapService& service, Authorizer author
   });
 
   auto rasterRoute = [&server, &service](const std::string& pattern, bool yBeforeX,
-                                         std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&)) {
-    server.Get(pattern, [&service, yBeforeX, fetch](const http::Request& req, http::Response& res) {
-      guarded(res, [&] {
-        const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
-        const auto blob = tile ? (service.*fetch)(*tile) : std::nullopt;
-        sendBlob(res, blob, "image/png", kCacheDay, "Tile out of range");
-      });
-    }, http::Work::Pool);
+                                         std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&, Fetch)) {
+    blobRoute(server, service, pattern,
+              [yBeforeX, fetch](MapService& map, const http::Request& req, Fetch how) {
+                const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
+                return tile ? (map.*fetch)(*tile, how) : std::nullopt;
+              },
+              "image/png", kCacheDay, "Tile out of range");
   };
   rasterRoute(R"(/map-data/terrain/dem/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::demTile);
   rasterRoute(R"(/map-data/terrain/terrarium/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::terrariumTile);

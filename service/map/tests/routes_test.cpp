@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "http/server.hpp"
@@ -127,6 +129,62 @@ TEST_F(MapRoutes, AddressesComeFromThePublicBaseWhateverTheHostHeader) {
     EXPECT_EQ(data["sources"]["enroute"]["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
     EXPECT_EQ(nlohmann::json::parse(dem->body)["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
   }
+}
+
+TEST(MapRoutesBusyPool, CachedResourcesAnswerWhileEveryWorkerIsBusy) {
+  http::Router router;
+  registerRoutes(router, testing::sharedService(), [](const http::Request&, http::Response&) { return true; });
+  std::latch started(1), release(1);
+  router.Get("/busy", [&](const http::Request&, http::Response& res) {
+    started.count_down();
+    release.wait();
+    res.set_content("done", "text/plain");
+  }, http::Work::Pool);
+  http::Limits limits;
+  limits.workerThreads = 1;
+  limits.workerQueue = 0;
+  http::Server server(router, limits);
+  const int port = server.bind("127.0.0.1", 0);
+  std::thread thread([&] { server.run(); });
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(300, 0);
+
+  const char* cachedTile = "/map-data/tiles/basemap/1/1/0.pbf";
+  const char* cachedGlyphs = "/map-data/fonts/Open%20Sans%20Regular/256-511.pbf";
+  const auto tile = client.Get(cachedTile);
+  const auto glyphs = client.Get(cachedGlyphs);
+  ASSERT_TRUE(tile && glyphs);
+  ASSERT_EQ(tile->status, 200);
+  ASSERT_EQ(glyphs->status, 200);
+
+  auto busy = std::async(std::launch::async, [port] { return httplib::Client("127.0.0.1", port).Get("/busy"); });
+  started.wait();
+  const struct {
+    const char* path;
+    int status;
+    std::string body;  // when answered
+  } cases[] = {
+      {cachedTile, 200, tile->body},
+      {cachedGlyphs, 200, glyphs->body},
+      {"/map-data/tiles/basemap/1/0/1.pbf", 503, {}},     // still to be rendered
+      {"/map-data/raster/relief/1/0/1.png", 503, {}},
+  };
+  for (const auto& c : cases) {
+    const auto res = client.Get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(res->body, c.body) << c.path;
+    } else {
+      EXPECT_TRUE(res->has_header("Retry-After")) << c.path;
+    }
+  }
+  release.count_down();
+  const auto done = busy.get();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->body, "done");
+  server.stop();
+  thread.join();
 }
 
 }  // namespace
