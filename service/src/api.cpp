@@ -8,6 +8,7 @@
 #include <ctime>
 #include <system_error>
 #include <vireo/crypto/payload_cipher.hpp>
+#include <vireo/crypto/request_mac.hpp>
 
 #include "auth.hpp"
 #include "geo.hpp"
@@ -288,8 +289,13 @@ ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress
   if (!keyPlain) badField("key", "could not be decrypted");
   const auto offsetPlain = crypto::decryptData(privateKey, offset);
   if (!offsetPlain) badField("offset", "could not be decrypted");
-  const auto certificatePlain = crypto::decryptData(privateKey, certificate);
-  if (!certificatePlain) badField("certificate", "could not be decrypted");
+  auto opened = crypto::openPayloadWithSecret(privateKey, certificate, crypto::kSignInMacContext);
+  if (!opened) badField("certificate", "could not be decrypted");
+  const std::string* certificatePlain = &opened->plaintext;
+  // `sign` is a MAC over the three sealed parts under a secret only the sender and we can
+  // derive from the certificate's encryption.
+  std::string expectedSign = crypto::requestMacHex(opened->secret, {key, offset, certificate});
+  crypto::secureZero(opened->secret);
 
   std::int64_t sentAt = 0;
   {
@@ -324,7 +330,7 @@ ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress
     logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
     throw ApiError(401, "The sign-in request has expired; check the device clock and try again", kLoginClockSkewCode);
   }
-  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) {
+  if (!constantTimeEquals(upper(sign), upper(expectedSign))) {
     throttle_.recordFailure(username, clientAddress, now);
     throw rejected("signature mismatch");
   }

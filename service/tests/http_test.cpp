@@ -1,9 +1,14 @@
 // The service over real HTTP on a loopback port.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
+#include <vireo/crypto/payload_cipher.hpp>
 
 #include "auth.hpp"
 #include "db.hpp"
@@ -242,6 +247,49 @@ TEST_F(ServiceTest, AccessTokensIssuedInTheFutureOrWithoutASessionAreRefused) {
     EXPECT_EQ(reply.status, c.status) << c.name;
     if (c.status == 401) {
       EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << c.name;
+    }
+  }
+}
+
+TEST_F(ServiceTest, TheSignFieldIsAMacOverTheSealedPartsNotAPasswordDigest) {
+  service->addUser("signer", "a signing password");
+  const auto body = [&] { return service->preAuthBody("signer", "a signing password", service->nowMs()); };
+  const struct {
+    const char* name;
+    std::function<void(json&)> change;
+    int status;
+  } cases[] = {
+      {"the password's SHA-256, as sent before", [](json& b) { b["sign"] = sha256HexOf("a signing password"); }, 401},
+      {"another offset sealed with the same time",
+       [&](json& b) {
+         b["offset"] = crypto::encryptData(service->publicKey, crypto::decryptData(service->secrets.payloadPrivateKey,
+                                                                                     b["offset"].get<std::string>()).value(),
+                                           [](std::span<std::uint8_t> out) { randombytes_buf(out.data(), out.size()); });
+       },
+       401},
+      {"one digit of the MAC changed",
+       [](json& b) {
+         std::string sign = b["sign"];
+         sign[0] = sign[0] == '0' ? '1' : '0';
+         b["sign"] = sign;
+       },
+       401},
+      {"the MAC in capitals",
+       [](json& b) {
+         std::string sign = b["sign"];
+         std::transform(sign.begin(), sign.end(), sign.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+         b["sign"] = sign;
+       },
+       200},
+      {"as sent", [](json&) {}, 200},
+  };
+  for (const auto& c : cases) {
+    json request = body();
+    c.change(request);
+    const Reply reply = service->post("/auth/login/pre-auth", request.dump());
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.dump();
+    if (c.status != 200) {
+      EXPECT_TRUE(isErrorEnvelope(reply.body, c.status)) << c.name;
     }
   }
 }
