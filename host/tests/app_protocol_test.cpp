@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fixture_store.hpp"
 #include "protocol/app_protocol.hpp"
 #include "store_pack.hpp"
@@ -93,6 +95,38 @@ TEST(AppProtocol, StoreWithoutMainPageFailsInsteadOfGuessing) {
   EXPECT_FALSE(missing.response);
   ASSERT_TRUE(missing.error);
   EXPECT_EQ(missing.error->status, 404);
+}
+
+TEST(AppProtocol, SecurityHeadersCarryTheRecordedPolicy) {
+  const std::string policy = "default-src 'self'; script-src 'self' 'sha256-abc='";
+  const struct {
+    const char* name;
+    std::vector<store::PackInput> files;
+    std::string csp;  // empty: no policy header
+    bool throws;
+  } cases[] = {
+      {"recorded", {{"/index.html", bytesOf("<p>")}, {std::string(kSecurityPolicyKey), bytesOf(policy + "\n")}}, policy, false},
+      {"none recorded", {{"/index.html", bytesOf("<p>")}}, "", false},
+      {"two lines", {{std::string(kSecurityPolicyKey), bytesOf(policy + "\nX-Evil: 1\n")}}, "", true},
+      {"empty", {{std::string(kSecurityPolicyKey), bytesOf("\n")}}, "", true},
+  };
+  for (const auto& c : cases) {
+    const auto packed = store::packStore(c.files, 0);
+    const auto assets = store::AssetStore::open(packed);
+    ASSERT_TRUE(assets) << c.name;
+    if (c.throws) {
+      EXPECT_THROW(securityHeaders(*assets), std::runtime_error) << c.name;
+      continue;
+    }
+    std::map<std::string, std::string> headers;
+    for (const Header& h : securityHeaders(*assets)) headers[h.name] = h.value;
+    EXPECT_EQ(headers.count("Content-Security-Policy"), c.csp.empty() ? 0u : 1u) << c.name;
+    if (!c.csp.empty()) {
+      EXPECT_EQ(headers["Content-Security-Policy"], c.csp) << c.name;
+    }
+    EXPECT_EQ(headers["X-Content-Type-Options"], "nosniff") << c.name;
+    EXPECT_EQ(headers["Referrer-Policy"], "no-referrer") << c.name;
+  }
 }
 
 TEST(AppProtocol, RecognisesOnlyTheAppOrigin) {

@@ -40,7 +40,7 @@ key = open('.keys/jwt.key').read().strip().encode()
 b64 = lambda b: base64.urlsafe_b64encode(b).rstrip(b'=').decode()
 now = int(time.time())
 head = b64(json.dumps({"alg": "HS256", "typ": "JWT"}).encode())
-body = b64(json.dumps({"sub": "1", "user_id": 1, "username": "demo", "iat": now, "exp": now + 3600, "typ": "access"}).encode())
+body = b64(json.dumps({"sub": "1", "user_id": 1, "username": "demo", "iat": now, "exp": now + 3600, "typ": "access", "fam": "bench"}).encode())
 sig = b64(hmac.new(key, f"{head}.{body}".encode(), hashlib.sha256).digest())
 print(f"{head}.{body}.{sig}")
 PY

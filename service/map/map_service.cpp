@@ -47,37 +47,43 @@ MapService::MapService(const MapSettings& settings, std::shared_ptr<const NavDat
   generator_ = std::make_unique<TileGenerator>(TileSources{*world_, *places_, *hydro_, *nav_, airspaces_, *elevation_});
 }
 
-std::optional<TileCache::Blob> MapService::vectorTile(const std::string& set, const TileId& tile) {
+std::optional<TileCache::Blob> MapService::cached(const std::string& key, Fetch how, const TileCache::Maker& make) {
+  return how == Fetch::CacheOnly ? cache_.find(key) : cache_.get(key, make);
+}
+
+std::optional<TileCache::Blob> MapService::vectorTile(const std::string& set, const TileId& tile, Fetch how) {
   const LayerSet* ls = findLayerSet(set);
   if (!ls || !isValidTile(tile, ls->maxZoom) || tile.z < ls->minZoom) return std::nullopt;
-  return cache_.get(key("mvt/" + set, tile), [&] { return generator_->generate(set, tile); });
+  return cached(key("mvt/" + set, tile), how, [&] { return generator_->generate(set, tile); });
 }
 
-std::optional<TileCache::Blob> MapService::raster(const std::string& kind, const TileId& tile, int maxZoom,
+std::optional<TileCache::Blob> MapService::raster(const std::string& kind, const TileId& tile, int maxZoom, Fetch how,
                                                   const std::function<std::string()>& render) {
   if (!isValidTile(tile, maxZoom)) return std::nullopt;
-  return cache_.get(key(kind, tile), [&] { return std::optional<std::string>(render()); });
+  return cached(key(kind, tile), how, [&] { return std::optional<std::string>(render()); });
 }
 
-std::optional<TileCache::Blob> MapService::demTile(const TileId& tile) {
-  return raster("dem", tile, kDemMaxZoom, [&] { return renderTerrariumTile(*elevation_, tile, 512); });
+std::optional<TileCache::Blob> MapService::demTile(const TileId& tile, Fetch how) {
+  return raster("dem", tile, kDemMaxZoom, how, [&] { return renderTerrariumTile(*elevation_, tile, 512); });
 }
 
-std::optional<TileCache::Blob> MapService::terrariumTile(const TileId& tile) {
-  return raster("terrarium", tile, kDemMaxZoom + 1, [&] { return renderTerrariumTile(*elevation_, tile, 256); });
+std::optional<TileCache::Blob> MapService::terrariumTile(const TileId& tile, Fetch how) {
+  return raster("terrarium", tile, kDemMaxZoom + 1, how, [&] { return renderTerrariumTile(*elevation_, tile, 256); });
 }
 
-std::optional<TileCache::Blob> MapService::reliefTile(const TileId& tile) {
-  return raster("relief", tile, kReliefMaxZoom, [&] { return renderShadedTile(*elevation_, tile, 256, RasterStyle::Relief); });
+std::optional<TileCache::Blob> MapService::reliefTile(const TileId& tile, Fetch how) {
+  return raster("relief", tile, kReliefMaxZoom, how,
+                [&] { return renderShadedTile(*elevation_, tile, 256, RasterStyle::Relief); });
 }
 
-std::optional<TileCache::Blob> MapService::imageryTile(const TileId& tile) {
-  return raster("imagery", tile, kImageryMaxZoom, [&] { return renderShadedTile(*elevation_, tile, 256, RasterStyle::Imagery); });
+std::optional<TileCache::Blob> MapService::imageryTile(const TileId& tile, Fetch how) {
+  return raster("imagery", tile, kImageryMaxZoom, how,
+                [&] { return renderShadedTile(*elevation_, tile, 256, RasterStyle::Imagery); });
 }
 
-std::optional<TileCache::Blob> MapService::glyphs(const std::string& fontstack, const std::string& range) {
+std::optional<TileCache::Blob> MapService::glyphs(const std::string& fontstack, const std::string& range, Fetch how) {
   if (fontstack.empty() || fontstack.size() > 200 || !parseGlyphRange(range)) return std::nullopt;
-  return cache_.get("glyphs/" + fontstack + "/" + range, [&] { return glyphStore_.stackRange(fontstack, range); });
+  return cached("glyphs/" + fontstack + "/" + range, how, [&] { return glyphStore_.stackRange(fontstack, range); });
 }
 
 std::optional<TileCache::Blob> MapService::sprite(const std::string& name) {

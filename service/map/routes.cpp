@@ -1,7 +1,5 @@
 #include "routes.hpp"
 
-#include <regex>
-
 namespace vireo::map {
 namespace {
 
@@ -45,40 +43,47 @@ void guarded(http::Response& res, F&& body) {
   }
 }
 
-}  // namespace
+// A generated resource: a cached one is sent from the connection's thread, one still to be
+// made (or refused) is left to the worker pool.
+using BlobFetch = std::function<std::optional<TileCache::Blob>(MapService&, const http::Request&, Fetch)>;
 
-std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHeader) {
-  if (!settings.publicBaseUrl.empty()) return settings.publicBaseUrl;
-  static const std::regex plainHost(R"(^([A-Za-z0-9.-]{1,253}|\[[0-9A-Fa-f:.]{2,45}\])(:[0-9]{1,5})?$)");
-  if (std::regex_match(hostHeader, plainHost)) return "http://" + hostHeader;
-  return "http://127.0.0.1:6590";
+void blobRoute(http::Router& server, MapService& service, const std::string& pattern, BlobFetch fetch,
+               const char* type, const char* cache, const char* notFound) {
+  server.Get(pattern, [&service, fetch, type, cache, notFound](const http::Request& req, http::Response& res) {
+    guarded(res, [&] { sendBlob(res, fetch(service, req, Fetch::CacheOrMake), type, cache, notFound); });
+  }, http::Work::Pool, [&service, fetch, type, cache, notFound](const http::Request& req, http::Response& res) {
+    const auto blob = fetch(service, req, Fetch::CacheOnly);
+    if (!blob) return false;
+    sendBlob(res, blob, type, cache, notFound);
+    return true;
+  });
 }
+
+}  // namespace
 
 void registerRoutes(http::Router& server, MapService& service, Authorizer authorize) {
   server.Get("/vireo-api/map/maplibre", [&service, authorize](const http::Request& req, http::Response& res) {
     if (!authorize(req, res)) return;
     guarded(res, [&] {
-      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      const ResourceUrls urls{service.settings().publicBaseUrl};
       res.set_header("Cache-Control", "no-cache");
       res.set_content(nlohmann::json{{"code", 0}, {"message", "success"}, {"data", service.style(urls)}}.dump(),
                       kJson);
     });
   });
 
-  server.Get(R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
-    guarded(res, [&] {
-      const auto tile = tileFrom(req, 2, 3, 4);
-      const auto blob = tile ? service.vectorTile(req.matches[1].str(), *tile) : std::nullopt;
-      sendBlob(res, blob, "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
-    });
-  }, http::Work::Pool);
+  blobRoute(server, service, R"(/map-data/tiles/([a-z]+)/(\d+)/(\d+)/(\d+)\.pbf)",
+            [](MapService& map, const http::Request& req, Fetch how) {
+              const auto tile = tileFrom(req, 2, 3, 4);
+              return tile ? map.vectorTile(req.matches[1].str(), *tile, how) : std::nullopt;
+            },
+            "application/x-protobuf", kCacheDay, "Unknown layer set or tile out of range");
 
-  server.Get(R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)", [&service](const http::Request& req, http::Response& res) {
-    guarded(res, [&] {
-      sendBlob(res, service.glyphs(req.matches[1].str(), req.matches[2].str()), "application/x-protobuf", kCacheForever,
-               "Unknown font stack or glyph range");
-    });
-  }, http::Work::Pool);
+  blobRoute(server, service, R"(/map-data/fonts/([^/]{1,200})/(\d+-\d+)\.pbf)",
+            [](MapService& map, const http::Request& req, Fetch how) {
+              return map.glyphs(req.matches[1].str(), req.matches[2].str(), how);
+            },
+            "application/x-protobuf", kCacheForever, "Unknown font stack or glyph range");
 
   server.Get(R"(/map-data/sprite/([^/]+))", [&service](const http::Request& req, http::Response& res) {
     guarded(res, [&] {
@@ -88,9 +93,9 @@ void registerRoutes(http::Router& server, MapService& service, Authorizer author
     });
   });
 
-  server.Get("/map-data/terrain/dem.json", [&service](const http::Request& req, http::Response& res) {
+  server.Get("/map-data/terrain/dem.json", [&service](const http::Request&, http::Response& res) {
     guarded(res, [&] {
-      const ResourceUrls urls{publicBaseUrl(service.settings(), req.get_header_value("Host"))};
+      const ResourceUrls urls{service.settings().publicBaseUrl};
       allowAnyOrigin(res);
       res.set_header("Cache-Control", kCacheDay);
       res.set_content(service.demTileJson(urls).dump(), kJson);
@@ -98,14 +103,13 @@ void registerRoutes(http::Router& server, MapService& service, Authorizer author
   });
 
   auto rasterRoute = [&server, &service](const std::string& pattern, bool yBeforeX,
-                                         std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&)) {
-    server.Get(pattern, [&service, yBeforeX, fetch](const http::Request& req, http::Response& res) {
-      guarded(res, [&] {
-        const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
-        const auto blob = tile ? (service.*fetch)(*tile) : std::nullopt;
-        sendBlob(res, blob, "image/png", kCacheDay, "Tile out of range");
-      });
-    }, http::Work::Pool);
+                                         std::optional<TileCache::Blob> (MapService::*fetch)(const TileId&, Fetch)) {
+    blobRoute(server, service, pattern,
+              [yBeforeX, fetch](MapService& map, const http::Request& req, Fetch how) {
+                const auto tile = yBeforeX ? tileFrom(req, 1, 3, 2) : tileFrom(req, 1, 2, 3);
+                return tile ? (map.*fetch)(*tile, how) : std::nullopt;
+              },
+              "image/png", kCacheDay, "Tile out of range");
   };
   rasterRoute(R"(/map-data/terrain/dem/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::demTile);
   rasterRoute(R"(/map-data/terrain/terrarium/(\d+)/(\d+)/(\d+)\.png)", false, &MapService::terrariumTile);

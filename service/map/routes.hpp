@@ -14,8 +14,4 @@ using Authorizer = std::function<bool(const http::Request&, http::Response&)>;
 
 void registerRoutes(http::Router& server, MapService& service, Authorizer authorize);
 
-// scheme://host[:port] for the style's addresses: the configured one, else the request's
-// Host header when it is a plain host name or address with an optional port.
-std::string publicBaseUrl(const MapSettings& settings, const std::string& hostHeader);
-
 }  // namespace vireo::map

@@ -47,6 +47,15 @@ std::optional<TileCache::Blob> TileCache::get(const std::string& key, const Make
   return result;
 }
 
+std::optional<TileCache::Blob> TileCache::find(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  const auto it = index_.find(key);
+  if (it == index_.end()) return std::nullopt;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  ++stats_.hits;
+  return it->second->second;
+}
+
 void TileCache::insert(const std::string& key, Blob value) {
   const std::size_t size = value->size() + key.size();
   if (size > maxBytes_) return;

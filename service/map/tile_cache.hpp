@@ -25,6 +25,8 @@ class TileCache {
   // The cached value, or the result of `make` (run once per key even when asked for
   // concurrently). A maker's nullopt is passed on and not cached; its exceptions too.
   std::optional<Blob> get(const std::string& key, const Maker& make);
+  // The cached value only: nullopt when it is absent or still being made.
+  std::optional<Blob> find(const std::string& key);
 
   struct Stats {
     std::size_t entries = 0, bytes = 0, hits = 0, misses = 0, evictions = 0;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <system_error>
 #include <vireo/crypto/payload_cipher.hpp>
+#include <vireo/crypto/request_mac.hpp>
 
 #include "auth.hpp"
 #include "geo.hpp"
@@ -129,7 +130,9 @@ Api::Api(const Settings& settings, Secrets secrets, Clock clock)
       pool_(settings.databaseFile()),
       registerLimiter_(settings.registerAttempts, settings.registerWindowSeconds * 1000),
       throttle_({settings.loginAccountFailures, settings.loginAddressFailures, settings.loginBackoffMs,
-                 settings.loginBackoffMaxMs}) {
+                 settings.loginBackoffMaxMs}),
+      revokedFamilies_(settings.accessTtlSeconds * 1000),
+      confirmedUsers_(settings.userTrustSeconds * 1000) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -142,6 +145,13 @@ Api::Api(const Settings& settings, Secrets secrets, Clock clock)
 void Api::prepareDatabase() {
   auto db = pool_.acquire();
   createSchema(*db);
+  // Revocations outlive a restart for as long as the family's access tokens could.
+  const std::int64_t since = nowMs() - settings_.accessTtlSeconds * 1000;
+  auto expired = db->prepare("DELETE FROM revoked_families WHERE revoked_at <= ?");
+  expired.bind(1, since);
+  expired.run();
+  auto revoked = db->prepare("SELECT family_id, revoked_at FROM revoked_families");
+  while (revoked.step()) revokedFamilies_.add(revoked.getText(0), revoked.getInt(1));
   auto existing = db->prepare("SELECT id FROM users WHERE username = ?");
   existing.bind(1, settings_.demoUser);
   if (!existing.step()) {
@@ -211,13 +221,28 @@ ApiReply Api::guard(const std::function<ApiReply()>& handler) {
   }
 }
 
-std::int64_t Api::authenticate(std::string_view authorization) const {
+std::int64_t Api::authenticate(std::string_view authorization) {
   constexpr std::string_view prefix = "bearer ";
   if (authorization.size() <= prefix.size() ||
       upper(authorization.substr(0, prefix.size())) != upper(prefix))
     throw ApiError(401, "Missing bearer access token");
   const auto claims = verifyAccessToken(trim(authorization.substr(prefix.size())), secrets_.jwtKey, nowSecondsOf(nowMs()));
-  if (!claims) throw ApiError(401, "The access token is invalid or has expired");
+  if (!claims || claims->family.empty()) throw ApiError(401, "The access token is invalid or has expired");
+  const std::int64_t now = nowMs();
+  if (claims->issuedAt > nowSecondsOf(now) + settings_.tokenSkewSeconds)
+    throw ApiError(401, "The access token is not valid yet");
+  if (revokedFamilies_.contains(claims->family, now))
+    throw ApiError(401, "The session has been signed out; please sign in again");
+  if (!confirmedUsers_.fresh(claims->userId, now)) {
+    auto db = pool_.acquire();
+    auto user = db->prepare("SELECT 1 FROM users WHERE id = ?");
+    user.bind(1, claims->userId);
+    if (!user.step()) {
+      confirmedUsers_.forget(claims->userId);
+      throw ApiError(401, "The account no longer exists");
+    }
+    confirmedUsers_.confirm(claims->userId, now);
+  }
   return claims->userId;
 }
 
@@ -233,7 +258,7 @@ std::string Api::issueRefreshToken(Database& db, std::int64_t userId, const std:
 
 json Api::tokenReply(Database& db, std::int64_t userId, const std::string& username, const std::string& family) {
   const std::int64_t now = nowSecondsOf(nowMs());
-  AccessClaims claims{userId, username, now, now + settings_.accessTtlSeconds};
+  AccessClaims claims{userId, username, now, now + settings_.accessTtlSeconds, family};
   return json{{"access_token", signAccessToken(claims, secrets_.jwtKey)},
               {"refresh_token", issueRefreshToken(db, userId, family)},
               {"token_type", "Bearer"},
@@ -264,8 +289,13 @@ ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress
   if (!keyPlain) badField("key", "could not be decrypted");
   const auto offsetPlain = crypto::decryptData(privateKey, offset);
   if (!offsetPlain) badField("offset", "could not be decrypted");
-  const auto certificatePlain = crypto::decryptData(privateKey, certificate);
-  if (!certificatePlain) badField("certificate", "could not be decrypted");
+  auto opened = crypto::openPayloadWithSecret(privateKey, certificate, crypto::kSignInMacContext);
+  if (!opened) badField("certificate", "could not be decrypted");
+  const std::string* certificatePlain = &opened->plaintext;
+  // `sign` is a MAC over the three sealed parts under a secret only the sender and we can
+  // derive from the certificate's encryption.
+  std::string expectedSign = crypto::requestMacHex(opened->secret, {key, offset, certificate});
+  crypto::secureZero(opened->secret);
 
   std::int64_t sentAt = 0;
   {
@@ -300,7 +330,7 @@ ApiReply Api::loginPreAuth(std::string_view body, std::string_view clientAddress
     logEvent(LogLevel::Info, "sign-in refused", {{"reason", "stale request"}});
     throw ApiError(401, "The sign-in request has expired; check the device clock and try again", kLoginClockSkewCode);
   }
-  if (!constantTimeEquals(upper(sign), upper(sha256HexOf(password)))) {
+  if (!constantTimeEquals(upper(sign), upper(expectedSign))) {
     throttle_.recordFailure(username, clientAddress, now);
     throw rejected("signature mismatch");
   }
@@ -369,7 +399,11 @@ ApiReply Api::refresh(std::string_view authorization) {
     auto revoke = db->prepare("UPDATE refresh_tokens SET revoked = 1 WHERE family_id = ?");
     revoke.bind(1, family);
     revoke.run();
+    auto record = db->prepare("INSERT OR REPLACE INTO revoked_families (family_id, revoked_at) VALUES (?,?)");
+    record.bind(1, family).bind(2, now);
+    record.run();
     tx.commit();
+    revokedFamilies_.add(family, now);
     logEvent(LogLevel::Warn, event, {{"user_id", userId}});
     return ApiError(401, "The refresh token has already been used; please sign in again");
   };

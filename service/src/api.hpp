@@ -17,6 +17,8 @@
 #include "db.hpp"
 #include "registration.hpp"
 #include "login_throttle.hpp"
+#include "confirmed_users.hpp"
+#include "revoked_families.hpp"
 #include "search_index.hpp"
 #include "settings.hpp"
 
@@ -74,7 +76,9 @@ class Api {
   void prepareDatabase();
 
   // The user id carried by a valid "Bearer <access token>" header; throws 401.
-  std::int64_t authenticate(std::string_view authorization) const;
+  // Refused too: a token of a revoked session family, one issued in the future and one
+  // whose user no longer exists (seen within `userTrustSeconds` of the deletion).
+  std::int64_t authenticate(std::string_view authorization);
 
   // `clientAddress` is the peer's address, for throttling repeated failures.
   ApiReply loginPreAuth(std::string_view body, std::string_view clientAddress = {});
@@ -121,6 +125,8 @@ class Api {
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification
   AttemptLimiter registerLimiter_;
   LoginThrottle throttle_;
+  RevokedFamilies revokedFamilies_;
+  ConfirmedUsers confirmedUsers_;
   std::mutex indexMutex_;  // guards the four below
   std::shared_ptr<const SearchIndex> index_;
   std::string indexStamp_;

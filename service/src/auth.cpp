@@ -139,7 +139,9 @@ std::string signAccessToken(const AccessClaims& claims, std::string_view key) {
                         {"iat", claims.issuedAt},
                         {"exp", claims.expiresAt},
                         {"typ", "access"}};
-  const std::string signingInput = base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump());
+  json withFamily = payload;
+  if (!claims.family.empty()) withFamily["fam"] = claims.family;
+  const std::string signingInput = base64UrlEncode(header.dump()) + "." + base64UrlEncode(withFamily.dump());
   return signingInput + "." + base64UrlEncode(hmacSha256(key, signingInput));
 }
 
@@ -169,6 +171,7 @@ std::optional<AccessClaims> verifyAccessToken(std::string_view token, std::strin
   claims.expiresAt = exp->get<std::int64_t>();
   claims.issuedAt = payload.value("iat", std::int64_t{0});
   claims.username = payload.value("username", "");
+  claims.family = payload.value("fam", "");
   if (claims.expiresAt <= nowSeconds) return std::nullopt;
   return claims;
 }

@@ -38,9 +38,11 @@ struct AccessClaims {
   std::string username;
   std::int64_t issuedAt = 0;   // seconds since the epoch
   std::int64_t expiresAt = 0;  // seconds since the epoch
+  std::string family = {};     // the sign-in session (`fam`), shared with its refresh tokens
 };
 
-// HS256 JSON Web Token carrying the user id (`sub`, `user_id`), `iat` and `exp`.
+// HS256 JSON Web Token carrying the user id (`sub`, `user_id`), `iat`, `exp` and the
+// session family (`fam`).
 std::string signAccessToken(const AccessClaims& claims, std::string_view key);
 
 // The claims of a token signed with `key` that has not expired at `nowSeconds`.

@@ -69,6 +69,9 @@ http::Limits limitsFrom(const Settings& s) {
 
 HttpServer::HttpServer(Api& api, ExtraRoutes extraRoutes)
     : api_(api), extraRoutes_(std::move(extraRoutes)), webFiles_(std::make_unique<WebFiles>(api.settings().webRoot)) {
+  if (webFiles_->securityPolicy().empty())
+    logEvent(LogLevel::Warn, "the web root has no content-security-policy.txt; pages go out without a policy",
+             {{"webRoot", api_.settings().webRoot.string()}});
   installRoutes();
   server_ = std::make_unique<http::Server>(router_, limitsFrom(api_.settings()), hooks());
 }

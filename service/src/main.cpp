@@ -139,6 +139,7 @@ int serve(const Settings& settings) {
     registerProcedureRoutes(routes, procedures, authorize);
   });
   const int port = server.bind();
+  mapService.setPublicBaseUrl(publicBaseOf(settings, port));
   logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});
   std::printf("listening on http://%s:%d/\n", settings.host.c_str(), port);
   std::fflush(stdout);

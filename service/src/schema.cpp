@@ -206,6 +206,12 @@ CREATE TABLE IF NOT EXISTS refresh_successors (
   sealed_reply TEXT NOT NULL
 );
 
+-- Families revoked for refresh-token reuse, for as long as their access tokens live.
+CREATE TABLE IF NOT EXISTS revoked_families (
+  family_id TEXT PRIMARY KEY,
+  revoked_at INTEGER NOT NULL
+);
+
 CREATE TABLE IF NOT EXISTS login_nonces (
   nonce TEXT PRIMARY KEY,
   seen_at INTEGER NOT NULL

@@ -47,9 +47,21 @@ std::vector<std::string> splitList(const std::string& text) {
   return out;
 }
 
+// scheme://host[:port] with nothing after it; a trailing slash is dropped.
+std::string parseBase(const std::string& name, std::string value) {
+  if (!value.empty() && value.back() == '/') value.pop_back();
+  const auto scheme = value.find("://");
+  const std::string rest = scheme == std::string::npos ? std::string() : value.substr(scheme + 3);
+  const bool schemeOk = value.starts_with("http://") || value.starts_with("https://");
+  const bool restOk = !rest.empty() && rest.find_first_of("/?#@\\\"'<> \t\r\n") == std::string::npos;
+  if (!schemeOk || !restOk) throw std::invalid_argument(name + " must be http(s)://host[:port], like http://127.0.0.1:6590");
+  return value;
+}
+
 // Applies one named setting; shared by the environment and the command line.
 void set(Settings& s, const std::string& name, const std::string& value) {
   if (name == "host") s.host = value;
+  else if (name == "public-base") s.publicBase = parseBase(name, value);
   else if (name == "port") s.port = static_cast<int>(parseInteger(name, value, 0, 65535));
   else if (name == "data-dir") s.dataDir = value;
   else if (name == "web-root") s.webRoot = value;
@@ -65,6 +77,8 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "demo-user") s.demoUser = value;
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
+  else if (name == "token-skew") s.tokenSkewSeconds = parseInteger(name, value, 0, 3600);
+  else if (name == "user-trust") s.userTrustSeconds = parseInteger(name, value, 0, 3600);
   else if (name == "login-window") s.loginWindowSeconds = parseInteger(name, value, 1, 86400);
   else if (name == "refresh-reuse") s.refreshReuseSeconds = parseInteger(name, value, 0, 3600);
   else if (name == "register-attempts") s.registerAttempts = static_cast<int>(parseInteger(name, value, 1, 100000));
@@ -99,6 +113,7 @@ struct EnvName {
 constexpr EnvName kEnvironment[] = {
     {"VIREO_SERVICE_HOST", "host"},
     {"VIREO_SERVICE_PORT", "port"},
+    {"VIREO_PUBLIC_BASE", "public-base"},
     {"VIREO_DATA_DIR", "data-dir"},
     {"VIREO_WEB_ROOT", "web-root"},
     {"VIREO_UPDATE_DIR", "update-dir"},
@@ -114,6 +129,8 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_ACCESS_TTL", "access-ttl"},
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
+    {"VIREO_TOKEN_SKEW", "token-skew"},
+    {"VIREO_USER_TRUST", "user-trust"},
     {"VIREO_REFRESH_REUSE", "refresh-reuse"},
     {"VIREO_REGISTER_ATTEMPTS", "register-attempts"},
     {"VIREO_REGISTER_WINDOW", "register-window"},
@@ -160,6 +177,24 @@ std::string readSecret(const char* envName, const std::filesystem::path& file, c
 
 }  // namespace
 
+std::vector<std::string> defaultCorsOrigins() {
+  std::vector<std::string> origins = {"vireo://app",           "http://127.0.0.1:6590", "http://localhost:6590",
+                                      "http://127.0.0.1:4173", "http://localhost:4173", "http://127.0.0.1:4174",
+                                      "http://localhost:4174"};
+#ifdef VIREO_DEVELOPMENT_BUILD
+  origins.insert(origins.end(), {"http://127.0.0.1:3515", "http://localhost:3515"});
+#endif
+  return origins;
+}
+
+std::string publicBaseOf(const Settings& settings, int boundPort) {
+  if (!settings.publicBase.empty()) return settings.publicBase;
+  std::string host = settings.host;
+  if (host == "0.0.0.0" || host == "::" || host.empty()) host = "127.0.0.1";
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return "http://" + host + ":" + std::to_string(boundPort);
+}
+
 void applyEnvironment(Settings& settings) {
   for (const auto& entry : kEnvironment) {
     if (const char* value = std::getenv(entry.env); value && *value) set(settings, entry.option, value);
@@ -201,6 +236,8 @@ const char* optionsHelp() {
   return "Options (each also read from VIREO_* environment variables):\n"
          "  --host ADDR               listen address (127.0.0.1)\n"
          "  --port N                  listen port (6590; 0 picks a free port)\n"
+         "  --public-base URL         address clients reach the service at, for the map style's\n"
+         "                            addresses (http://HOST:PORT of the listener)\n"
          "  --data-dir DIR            database folder (build/service-data)\n"
          "  --web-root DIR            built interface served at / (dist)\n"
          "  --update-dir DIR          update manifest and installers served at /efb/vireo-update/ (build/updates)\n"
@@ -214,6 +251,9 @@ const char* optionsHelp() {
          "  --demo-password-file FILE demo account password (.keys/demo-password)\n"
          "  --demo-user NAME          demo account name (demo)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
+         "  --token-skew S            how far an access token's issue time may lie ahead of the clock (60)\n"
+         "  --user-trust S            how long a user, once looked up, is taken to exist: a deleted\n"
+         "                            user's tokens are refused this long after at most (2; 0: always look up)\n"
          "  --refresh-reuse S         a rotated refresh token presented again within S seconds gets the\n"
          "                            same successor pair; later reuse revokes the session family (30)\n"
          "  --register-attempts N, --register-window S   registration form posts per client address\n"

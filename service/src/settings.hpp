@@ -11,9 +11,16 @@
 
 namespace vireo::service {
 
+// The browser origins allowed by default: the desktop app, the service's own page and
+// the preview of a built interface; a development build adds the interface's dev server.
+std::vector<std::string> defaultCorsOrigins();
+
 struct Settings {
   std::string host = "127.0.0.1";
   int port = 6590;
+  // scheme://host[:port] clients reach the service at; the map style's addresses start
+  // with it. Empty: the listen address and port.
+  std::string publicBase;
   std::filesystem::path dataDir = "build/service-data";
   std::filesystem::path webRoot = "dist";
   std::filesystem::path updateDir = "build/updates";  // release manifest and installers (make release)
@@ -30,6 +37,8 @@ struct Settings {
 
   std::int64_t accessTtlSeconds = 3600;
   std::int64_t refreshTtlSeconds = 30 * 24 * 3600;
+  std::int64_t tokenSkewSeconds = 60;  // how far an access token's `iat` may lie ahead of our clock
+  std::int64_t userTrustSeconds = 2;   // how long a looked-up user is taken to still exist
   std::int64_t loginWindowSeconds = 300;  // how old a sign-in request may be
   // A refresh token presented again this soon after its rotation gets the same
   // successor pair (another window of the same session); later, reuse revokes the family.
@@ -42,10 +51,7 @@ struct Settings {
   std::uint64_t weatherSeed = 17;                 // the synthetic atmosphere's seed
   std::optional<std::int64_t> weatherClock;       // epoch seconds the weather is fixed at; none: real time
   bool logRequests = true;
-  std::vector<std::string> corsOrigins = {
-      "vireo://app",           "http://127.0.0.1:6590", "http://localhost:6590",
-      "http://127.0.0.1:3515", "http://localhost:3515", "http://127.0.0.1:4173",
-      "http://localhost:4173", "http://127.0.0.1:4174", "http://localhost:4174"};
+  std::vector<std::string> corsOrigins = defaultCorsOrigins();
 
   // What one client may make the HTTP layer hold.
   std::size_t maxHeaderBytes = 32 * 1024;
@@ -75,6 +81,9 @@ struct Secrets {
   std::string betaApiKey;         // expected x-beta-api-key
   std::string demoPassword;
 };
+
+// The configured public base, else http://HOST:PORT of the listener on `boundPort`.
+std::string publicBaseOf(const Settings& settings, int boundPort);
 
 // Reads the VIREO_* environment variables into `settings`.
 void applyEnvironment(Settings& settings);

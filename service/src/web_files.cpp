@@ -15,6 +15,8 @@ namespace {
 // per cent of the best ratio.
 constexpr int kBrotliQuality = 5;
 
+constexpr const char* kSecurityPolicyFile = "content-security-policy.txt";
+
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream content;
@@ -69,7 +71,17 @@ bool acceptsBrotli(std::string_view acceptEncoding) {
   return false;
 }
 
-WebFiles::WebFiles(fs::path root) : root_(std::move(root)) {}
+WebFiles::WebFiles(fs::path root) : root_(std::move(root)) {
+  std::error_code ec;
+  if (fs::is_regular_file(root_ / kSecurityPolicyFile, ec)) {
+    std::string policy = readFile(root_ / kSecurityPolicyFile);
+    // One header line: the file ends with a line break, and nothing else may break it.
+    while (!policy.empty() && (policy.back() == '\n' || policy.back() == '\r')) policy.pop_back();
+    if (policy.find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error(kSecurityPolicyFile + std::string(" must hold one line"));
+    securityPolicy_ = std::move(policy);
+  }
+}
 
 std::variant<fs::path, WebFileRefusal> WebFiles::resolve(std::string_view requestPath) const {
   std::error_code ec;
@@ -117,6 +129,9 @@ void WebFiles::send(const fs::path& file, std::string_view requestPath, const ht
   const fs::path relative = fs::path(requestPath).relative_path();
   const bool hashed = relative.begin() != relative.end() && *relative.begin() == "assets";
   res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
+  if (!securityPolicy_.empty()) res.set_header("Content-Security-Policy", securityPolicy_);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Referrer-Policy", "no-referrer");
   const std::string type = contentTypeFor(file.filename().string());
 
   std::error_code ec;

@@ -25,10 +25,15 @@ class WebFiles {
  public:
   explicit WebFiles(std::filesystem::path root);
 
+  /// The page's Content-Security-Policy, written next to it by the interface build; empty
+  /// when the build wrote none.
+  const std::string& securityPolicy() const { return securityPolicy_; }
+
   /// The file a GET of this request path serves, or why none.
   std::variant<std::filesystem::path, WebFileRefusal> resolve(std::string_view requestPath) const;
 
-  /// Writes the file as the reply, compressed when the type and the client allow.
+  /// Writes the file as the reply, compressed when the type and the client allow, with the
+  /// page's security headers.
   void send(const std::filesystem::path& file, std::string_view requestPath, const http::Request& req,
             http::Response& res);
 
@@ -43,6 +48,7 @@ class WebFiles {
   std::shared_ptr<const std::string> brotliOf(const std::filesystem::path& file, const Version& version);
 
   std::filesystem::path root_;
+  std::string securityPolicy_;
   std::mutex mutex_;
   std::unordered_map<std::string, Version> cache_;
 };

@@ -1,11 +1,17 @@
 // The service over real HTTP on a loopback port.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
+#include <vireo/crypto/payload_cipher.hpp>
 
 #include "auth.hpp"
+#include "db.hpp"
 #include "service_fixture.hpp"
 
 namespace vireo::service::testing {
@@ -196,6 +202,112 @@ TEST(RefreshReuseTest, WithNoReuseIntervalAnyReuseRevokes) {
   ASSERT_EQ(rotated.status, 200);
   EXPECT_EQ(service.post("/auth/refresh", "{}", first).status, 401);
   EXPECT_EQ(service.post("/auth/refresh", "{}", rotated.body["data"]["refresh_token"]).status, 401);
+}
+
+TEST(RevokedFamilyTest, ItsAccessTokensAreRefusedAtOnceAndAfterARestart) {
+  TestService service;
+  const json session = service.signIn();
+  const json other = service.signIn();
+  const Reply rotated = service.post("/auth/refresh", "{}", session["refresh_token"]);
+  ASSERT_EQ(rotated.status, 200) << rotated.body.dump();
+  const std::string access = rotated.body["data"]["access_token"];
+  ASSERT_EQ(service.get("/info/airac", access).status, 200);
+
+  service.clockOffsetMs += (service.settings.refreshReuseSeconds + 1) * 1000;
+  ASSERT_EQ(service.post("/auth/refresh", "{}", session["refresh_token"]).status, 401);
+  for (const std::string& token : {access, session["access_token"].get<std::string>()}) {
+    const Reply refused = service.get("/info/airac", token);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_TRUE(isErrorEnvelope(refused.body, 401)) << refused.body.dump();
+  }
+  EXPECT_EQ(service.get("/info/airac", other["access_token"]).status, 200);
+
+  service.stop();
+  service.start();
+  EXPECT_EQ(service.get("/info/airac", access).status, 401);
+  EXPECT_EQ(service.get("/info/airac", other["access_token"]).status, 200);
+}
+
+TEST_F(ServiceTest, AccessTokensIssuedInTheFutureOrWithoutASessionAreRefused) {
+  const std::int64_t userId = service->signIn()["user_id"];
+  const std::int64_t now = service->nowMs() / 1000, skew = service->settings.tokenSkewSeconds;
+  const struct {
+    const char* name;
+    std::int64_t issuedAt;
+    const char* family;
+    int status;
+  } cases[] = {{"issued now", now, "family-a", 200},
+               {"issued ahead within the skew", now + skew - 5, "family-a", 200},
+               {"issued beyond the skew", now + skew + 60, "family-a", 401},
+               {"no session family", now, "", 401}};
+  for (const auto& c : cases) {
+    const std::string token =
+        signAccessToken({userId, "demo", c.issuedAt, now + 600, c.family}, service->secrets.jwtKey);
+    const Reply reply = service->get("/info/airac", token);
+    EXPECT_EQ(reply.status, c.status) << c.name;
+    if (c.status == 401) {
+      EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << c.name;
+    }
+  }
+}
+
+TEST_F(ServiceTest, TheSignFieldIsAMacOverTheSealedPartsNotAPasswordDigest) {
+  service->addUser("signer", "a signing password");
+  const auto body = [&] { return service->preAuthBody("signer", "a signing password", service->nowMs()); };
+  const struct {
+    const char* name;
+    std::function<void(json&)> change;
+    int status;
+  } cases[] = {
+      {"the password's SHA-256, as sent before", [](json& b) { b["sign"] = sha256HexOf("a signing password"); }, 401},
+      {"another offset sealed with the same time",
+       [&](json& b) {
+         b["offset"] = crypto::encryptData(service->publicKey, crypto::decryptData(service->secrets.payloadPrivateKey,
+                                                                                     b["offset"].get<std::string>()).value(),
+                                           [](std::span<std::uint8_t> out) { randombytes_buf(out.data(), out.size()); });
+       },
+       401},
+      {"one digit of the MAC changed",
+       [](json& b) {
+         std::string sign = b["sign"];
+         sign[0] = sign[0] == '0' ? '1' : '0';
+         b["sign"] = sign;
+       },
+       401},
+      {"the MAC in capitals",
+       [](json& b) {
+         std::string sign = b["sign"];
+         std::transform(sign.begin(), sign.end(), sign.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+         b["sign"] = sign;
+       },
+       200},
+      {"as sent", [](json&) {}, 200},
+  };
+  for (const auto& c : cases) {
+    json request = body();
+    c.change(request);
+    const Reply reply = service->post("/auth/login/pre-auth", request.dump());
+    EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body.dump();
+    if (c.status != 200) {
+      EXPECT_TRUE(isErrorEnvelope(reply.body, c.status)) << c.name;
+    }
+  }
+}
+
+TEST_F(ServiceTest, ATokenOfADeletedUserIsRefused) {
+  service->addUser("leaving", "a password to forget");
+  const std::string access = service->signIn("leaving", "a password to forget")["access_token"];
+  ASSERT_EQ(service->get("/user/history", access).status, 200);
+  {
+    Database db(service->settings.databaseFile());
+    db.exec("DELETE FROM users WHERE username = 'leaving'");
+  }
+  // The user's existence was confirmed by the request above; that is trusted for a while.
+  service->clockOffsetMs += service->settings.userTrustSeconds * 1000;
+  const Reply reply = service->get("/user/history", access);
+  service->clockOffsetMs = 0;
+  EXPECT_EQ(reply.status, 401);
+  EXPECT_TRUE(isErrorEnvelope(reply.body, 401)) << reply.body.dump();
 }
 
 TEST_F(ServiceTest, SingleSignOnIsNotImplemented) {
@@ -422,6 +534,28 @@ TEST_F(ServiceTest, ClientKeyAndCorsAreChecked) {
   const auto fromPage = keyed.Get("/vireo-api/info/airac", {{"Origin", "http://127.0.0.1:4173"}, {"Authorization", "Bearer " + token()}});
   ASSERT_TRUE(fromPage);
   EXPECT_EQ(fromPage->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:4173");
+}
+
+TEST_F(ServiceTest, TheInterfaceDevServerIsAnOriginOnlyInDevelopmentBuilds) {
+#ifdef VIREO_DEVELOPMENT_BUILD
+  const int expected = 204;
+#else
+  const int expected = 403;
+#endif
+  httplib::Client bare("127.0.0.1", service->port);
+  for (const char* origin : {"http://127.0.0.1:3515", "http://localhost:3515"}) {
+    const auto reply = bare.Options("/vireo-api/auth/login/pre-auth",
+                                    {{"Origin", origin}, {"Access-Control-Request-Method", "POST"}});
+    ASSERT_TRUE(reply) << origin;
+    EXPECT_EQ(reply->status, expected) << origin;
+    EXPECT_EQ(reply->has_header("Access-Control-Allow-Origin"), expected == 204) << origin;
+  }
+}
+
+TEST(CorsSettings, AConfiguredListReplacesTheDefaults) {
+  Settings settings;
+  applyOptions(settings, {"--cors-origins", "http://127.0.0.1:3515,vireo://app"}, 0);
+  EXPECT_EQ(settings.corsOrigins, (std::vector<std::string>{"http://127.0.0.1:3515", "vireo://app"}));
 }
 
 TEST_F(ServiceTest, ServesTheBuiltInterfaceWithPageFallback) {

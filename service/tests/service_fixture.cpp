@@ -11,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <vireo/crypto/payload_cipher.hpp>
+#include <vireo/crypto/payload_format.hpp>
+#include <vireo/crypto/request_mac.hpp>
 
 #include "auth.hpp"
 #include "db.hpp"
@@ -175,12 +177,19 @@ nlohmann::json TestService::preAuthBody(const std::string& username, const std::
   const std::string key = crypto::encryptData(publicKey, kid, fillRandom);
   const nlohmann::json certificate = {
       {"time", timeMs}, {"au", password}, {"k", key}, {"kid", kid}, {"random", randomAlnum(16)}};
+  const std::string offset = crypto::encryptData(publicKey, std::to_string(timeMs), fillRandom);
+  crypto::X25519Key ikmE{};
+  fillRandom(ikmE);
+  const std::string text = certificate.dump();
+  const auto sealed = crypto::sealPayloadWithSecret(*crypto::parsePayloadKey(publicKey), crypto::asBytes(text), ikmE,
+                                                    crypto::kSignInMacContext);
+  EXPECT_TRUE(sealed);
   return {{"username", username},
           {"key-pair-id", kid},
           {"key", key},
-          {"offset", crypto::encryptData(publicKey, std::to_string(timeMs), fillRandom)},
-          {"certificate", crypto::encryptData(publicKey, certificate.dump(), fillRandom)},
-          {"sign", sha256HexOf(password)}};
+          {"offset", offset},
+          {"certificate", sealed->sealedBase64},
+          {"sign", crypto::requestMacHex(sealed->secret, {key, offset, sealed->sealedBase64})}};
 }
 
 nlohmann::json TestService::signIn(const std::string& username, const std::string& password) const {

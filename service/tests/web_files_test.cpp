@@ -121,5 +121,27 @@ TEST_F(WebFilesOverHttp, AChangedFileIsServedAnewNotFromMemory) {
   EXPECT_EQ(unbrotli(second->body), "<!doctype html><title>Vireo, rebuilt</title>");
 }
 
+TEST(WebRootHeaders, PagesAndAssetsCarryTheBuiltPolicy) {
+  TestService service;
+  service.stop();
+  const std::string policy = "default-src 'self'; script-src 'self' 'sha256-abc='; object-src 'none'";
+  std::ofstream(service.settings.webRoot / "content-security-policy.txt") << policy << "\n";
+  service.start();
+  auto client = service.client();
+  for (const char* path : {"/", "/airports/EGLL", "/assets/app.js"}) {
+    const auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("Content-Security-Policy"), policy) << path;
+    EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << path;
+  }
+  // The backend's own replies are not pages.
+  const auto api = client.Get("/vireo-api/info/airac");
+  ASSERT_TRUE(api);
+  EXPECT_FALSE(api->has_header("Content-Security-Policy"));
+}
+
 }  // namespace
+
 }  // namespace vireo::service

@@ -129,4 +129,8 @@ std::optional<Bytes> open(const X25519Key& recipientPrivate, ByteView info, Byte
   return plaintext;
 }
 
+Bytes exportSecret(const KeySchedule& schedule, ByteView exporterContext, std::size_t length) {
+  return labeledExpand(kHpkeSuite, schedule.exporterSecret, "sec", exporterContext, length);
+}
+
 }  // namespace vireo::crypto::hpke

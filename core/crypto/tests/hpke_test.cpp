@@ -63,6 +63,20 @@ TEST(Hpke, SealAndOpenFirstMessageOfVector) {
   EXPECT_FALSE(hpke::open(v.skRm, v.info, {}, *sealed));
 }
 
+TEST(Hpke, ExportMatchesVector) {
+  const Rfc9180Vector v;
+  const std::optional<hpke::SenderSetup> sender = hpke::setupBaseSender(v.pkRm, v.info, v.ikmE);
+  ASSERT_TRUE(sender);
+  const struct {
+    Bytes context;
+    std::string exported;
+  } cases[] = {
+      {{}, "4bbd6243b8bb54cec311fac9df81841b6fd61f56538a775e7c80a9f40160606e"},
+      {fromHex("00"), "8c1df14732580e5501b00f82b10a1647b40713191b7c1240ac80e2b68808ba69"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toHex(hpke::exportSecret(sender->schedule, c.context, 32)), c.exported);
+}
+
 TEST(Hpke, LowOrderPointsAreRefused) {
   const Rfc9180Vector v;
   // Points of small order on the curve and its twist give an all-zero shared secret.

@@ -6,6 +6,8 @@
 
 #include "test_support.hpp"
 #include "vireo/crypto/base64.hpp"
+#include "vireo/crypto/payload_format.hpp"
+#include "vireo/crypto/request_mac.hpp"
 
 namespace vireo::crypto {
 namespace {
@@ -94,6 +96,42 @@ TEST_F(PayloadCipher, UsesTheGivenRandomSource) {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 7);
   };
   EXPECT_EQ(encryptData(keys.publicKeyBase64, "text", fixed), encryptData(keys.publicKeyBase64, "text", fixed));
+}
+
+TEST_F(PayloadCipher, SenderAndRecipientExportTheSameSecretAndOnlyThey) {
+  X25519Key ikmE{};
+  sodiumRandom()(ikmE);
+  const auto sealed = sealPayloadWithSecret(*parsePayloadKey(keys.publicKeyBase64), asBytes("certificate"), ikmE,
+                                            kSignInMacContext);
+  ASSERT_TRUE(sealed);
+  const auto opened = openPayloadWithSecret(keys.privateKeyBase64, sealed->sealedBase64, kSignInMacContext);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->plaintext, "certificate");
+  EXPECT_EQ(opened->secret, sealed->secret);
+  // Another context, another secret; an ordinary sealing opens the same way.
+  EXPECT_NE(openPayloadWithSecret(keys.privateKeyBase64, sealed->sealedBase64, "other")->secret, sealed->secret);
+  EXPECT_TRUE(openPayloadWithSecret(keys.privateKeyBase64, encryptData(keys.publicKeyBase64, "x", sodiumRandom()),
+                                    kSignInMacContext));
+  std::string altered = sealed->sealedBase64;
+  altered[50] = altered[50] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(openPayloadWithSecret(keys.privateKeyBase64, altered, kSignInMacContext));
+  EXPECT_FALSE(openPayloadWithSecret(generateKeyPair(sodiumRandom()).privateKeyBase64, sealed->sealedBase64,
+                                     kSignInMacContext));
+}
+
+TEST(RequestMac, IsHmacOverLengthPrefixedParts) {
+  Digest key{};
+  key.fill(0x0b);
+  // Moving a byte from one part to the next changes the MAC: the parts are delimited.
+  EXPECT_NE(requestMacHex(key, {"ab", "c"}), requestMacHex(key, {"a", "bc"}));
+  const std::string framed = std::string("\0\0\0\0\0\0\0\x02", 8) + "ab" + std::string("\0\0\0\0\0\0\0\x01", 8) + "c";
+  std::string expected;
+  for (const std::uint8_t b : hmacSha256(key, asBytes(framed))) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    expected += kHex[b >> 4];
+    expected += kHex[b & 15];
+  }
+  EXPECT_EQ(requestMacHex(key, {"ab", "c"}), expected);
 }
 
 TEST(Sha256Hex, LowerCaseDigits) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <stdexcept>
 
 namespace vireo::protocol {
 namespace {
@@ -105,6 +106,22 @@ std::string contentTypeFor(std::string_view key, std::span<const std::byte> cont
     if (t.extension == ext) return std::string(t.type);
   }
   return sniff(content);
+}
+
+std::vector<Header> securityHeaders(const store::AssetStore& assets) {
+  std::vector<Header> headers;
+  if (const auto file = assets.find(kSecurityPolicyKey)) {
+    const auto bytes = store::decompress(*file);
+    if (!bytes) throw std::runtime_error("the stored page security policy is corrupt");
+    std::string policy(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    while (!policy.empty() && (policy.back() == '\n' || policy.back() == '\r')) policy.pop_back();
+    if (policy.empty() || policy.find_first_of("\r\n") != std::string::npos)
+      throw std::runtime_error("the stored page security policy must be one line");
+    headers.push_back({"Content-Security-Policy", std::move(policy)});
+  }
+  headers.push_back({"X-Content-Type-Options", "nosniff"});
+  headers.push_back({"Referrer-Policy", "no-referrer"});
+  return headers;
 }
 
 ServeResult serve(const store::AssetStore& assets, std::string_view requestPath) {

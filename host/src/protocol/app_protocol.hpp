@@ -37,6 +37,20 @@ std::optional<store::StoredFile> resolve(const store::AssetStore& assets, std::s
 // the extension is unknown.
 std::string contentTypeFor(std::string_view key, std::span<const std::byte> content);
 
+// The store file in which the interface build records the page's Content-Security-Policy
+// (scripts from the app's origin and the hashes of the page's inline scripts).
+inline constexpr std::string_view kSecurityPolicyKey = "/content-security-policy.txt";
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+// Headers every reply of the app's pages carries: the recorded Content-Security-Policy, and
+// neither content sniffing nor referrers. Throws when the recorded policy is corrupt or not
+// one header line; a store without one gets the other two headers only.
+std::vector<Header> securityHeaders(const store::AssetStore& assets);
+
 struct Response {
   std::string key;  // the stored file served
   std::string contentType;

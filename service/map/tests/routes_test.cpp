@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "http/server.hpp"
@@ -23,6 +25,7 @@ class MapRoutes : public ::testing::Test {
     });
     server_ = new http::Server(*routes_, http::Limits{});
     port_ = server_->bind("127.0.0.1", 0);
+    testing::sharedService().setPublicBaseUrl("http://127.0.0.1:" + std::to_string(port_));
     thread_ = new std::thread([] { server_->run(); });
   }
   static void TearDownTestSuite() {
@@ -113,20 +116,75 @@ TEST_F(MapRoutes, ImageryAddressesPutYBeforeX) {
   EXPECT_EQ(res->body, **testing::sharedService().imageryTile({3, 6, 2}));
 }
 
-TEST(PublicBaseUrl, UsesTheSettingElsePlainHostHeaders) {
-  MapSettings configured;
-  configured.publicBaseUrl = "https://maps.example";
-  EXPECT_EQ(publicBaseUrl(configured, "other:1"), "https://maps.example");
+TEST_F(MapRoutes, AddressesComeFromThePublicBaseWhateverTheHostHeader) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port_) + "/";
+  for (const char* host : {"evil.example", "evil.example:6590", "127.0.0.1:1", "a\"b"}) {
+    auto style = get("/vireo-api/map/maplibre", {{"Authorization", "Bearer good"}, {"Host", host}});
+    auto dem = get("/map-data/terrain/dem.json", {{"Host", host}});
+    ASSERT_TRUE(style && dem) << host;
+    ASSERT_EQ(style->status, 200) << host;
+    const auto data = nlohmann::json::parse(style->body)["data"];
+    EXPECT_EQ(data["glyphs"].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(data["sprite"].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(data["sources"]["enroute"]["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
+    EXPECT_EQ(nlohmann::json::parse(dem->body)["tiles"][0].get<std::string>().rfind(base, 0), 0u) << host;
+  }
+}
+
+TEST(MapRoutesBusyPool, CachedResourcesAnswerWhileEveryWorkerIsBusy) {
+  http::Router router;
+  registerRoutes(router, testing::sharedService(), [](const http::Request&, http::Response&) { return true; });
+  std::latch started(1), release(1);
+  router.Get("/busy", [&](const http::Request&, http::Response& res) {
+    started.count_down();
+    release.wait();
+    res.set_content("done", "text/plain");
+  }, http::Work::Pool);
+  http::Limits limits;
+  limits.workerThreads = 1;
+  limits.workerQueue = 0;
+  http::Server server(router, limits);
+  const int port = server.bind("127.0.0.1", 0);
+  std::thread thread([&] { server.run(); });
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(300, 0);
+
+  const char* cachedTile = "/map-data/tiles/basemap/1/1/0.pbf";
+  const char* cachedGlyphs = "/map-data/fonts/Open%20Sans%20Regular/256-511.pbf";
+  const auto tile = client.Get(cachedTile);
+  const auto glyphs = client.Get(cachedGlyphs);
+  ASSERT_TRUE(tile && glyphs);
+  ASSERT_EQ(tile->status, 200);
+  ASSERT_EQ(glyphs->status, 200);
+
+  auto busy = std::async(std::launch::async, [port] { return httplib::Client("127.0.0.1", port).Get("/busy"); });
+  started.wait();
   const struct {
-    const char* host;
-    const char* base;
-  } cases[] = {{"127.0.0.1:6590", "http://127.0.0.1:6590"},
-               {"localhost", "http://localhost"},
-               {"[::1]:8080", "http://[::1]:8080"},
-               {"evil.example/path", "http://127.0.0.1:6590"},
-               {"a\"b", "http://127.0.0.1:6590"},
-               {"", "http://127.0.0.1:6590"}};
-  for (const auto& c : cases) EXPECT_EQ(publicBaseUrl(MapSettings{}, c.host), c.base) << c.host;
+    const char* path;
+    int status;
+    std::string body;  // when answered
+  } cases[] = {
+      {cachedTile, 200, tile->body},
+      {cachedGlyphs, 200, glyphs->body},
+      {"/map-data/tiles/basemap/1/0/1.pbf", 503, {}},     // still to be rendered
+      {"/map-data/raster/relief/1/0/1.png", 503, {}},
+  };
+  for (const auto& c : cases) {
+    const auto res = client.Get(c.path);
+    ASSERT_TRUE(res) << c.path;
+    EXPECT_EQ(res->status, c.status) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(res->body, c.body) << c.path;
+    } else {
+      EXPECT_TRUE(res->has_header("Retry-After")) << c.path;
+    }
+  }
+  release.count_down();
+  const auto done = busy.get();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->body, "done");
+  server.stop();
+  thread.join();
 }
 
 }  // namespace

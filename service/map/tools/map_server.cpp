@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
   }
   try {
     auto nav = std::make_shared<vireo::map::SqliteNavData>(argv[2]);
-    vireo::map::MapService service(vireo::map::defaultMapSettings(), nav);
+    auto mapSettings = vireo::map::defaultMapSettings();
+    mapSettings.publicBaseUrl = "http://127.0.0.1:" + std::to_string(*port);
+    vireo::map::MapService service(mapSettings, nav);
     // Signals are taken by one thread with sigwait, so block them everywhere first.
     sigset_t signals;
     sigemptyset(&signals);

@@ -2,16 +2,16 @@
 
 namespace vireo::http {
 
-void Router::add(std::string method, const std::string& pattern, Handler handler, Work work, InlineWhen inlineWhen) {
-  routes_.push_back({std::move(method), std::regex(pattern), std::move(handler), work, std::move(inlineWhen)});
+void Router::add(std::string method, const std::string& pattern, Handler handler, Work work, QuickHandler quick) {
+  routes_.push_back({std::move(method), std::regex(pattern), std::move(handler), work, std::move(quick)});
 }
 
-void Router::Get(const std::string& pattern, Handler handler, Work work, InlineWhen inlineWhen) {
-  add("GET", pattern, std::move(handler), work, std::move(inlineWhen));
+void Router::Get(const std::string& pattern, Handler handler, Work work, QuickHandler quick) {
+  add("GET", pattern, std::move(handler), work, std::move(quick));
 }
 
-void Router::Post(const std::string& pattern, Handler handler, Work work, InlineWhen inlineWhen) {
-  add("POST", pattern, std::move(handler), work, std::move(inlineWhen));
+void Router::Post(const std::string& pattern, Handler handler, Work work, QuickHandler quick) {
+  add("POST", pattern, std::move(handler), work, std::move(quick));
 }
 
 void Router::Options(const std::string& pattern, Handler handler) {

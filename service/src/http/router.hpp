@@ -15,8 +15,9 @@ using Handler = std::function<void(const Request&, Response&)>;
 // Where a handler runs: on the connection's own thread (quick work), or on the
 // bounded worker pool (password hashing, rendering), refused with 503 when full.
 enum class Work { Inline, Pool };
-// Decides per request whether a Pool route can still answer inline (a cached tile).
-using InlineWhen = std::function<bool(const Request&)>;
+// Tried on the connection's own thread before a Pool route's handler: answers from what is
+// at hand (a cached tile) and returns true, or returns false leaving the response untouched.
+using QuickHandler = std::function<bool(const Request&, Response&)>;
 
 class Router {
  public:
@@ -25,18 +26,18 @@ class Router {
     std::regex pattern;
     Handler handler;
     Work work = Work::Inline;
-    InlineWhen inlineWhen;
+    QuickHandler quick;
   };
 
-  void Get(const std::string& pattern, Handler handler, Work work = Work::Inline, InlineWhen inlineWhen = {});
-  void Post(const std::string& pattern, Handler handler, Work work = Work::Inline, InlineWhen inlineWhen = {});
+  void Get(const std::string& pattern, Handler handler, Work work = Work::Inline, QuickHandler quick = {});
+  void Post(const std::string& pattern, Handler handler, Work work = Work::Inline, QuickHandler quick = {});
   void Options(const std::string& pattern, Handler handler);
 
   // The route for the method and path (HEAD uses the GET routes), its captures in `matches`.
   const Route* find(const std::string& method, const std::string& path, std::smatch& matches) const;
 
  private:
-  void add(std::string method, const std::string& pattern, Handler handler, Work work, InlineWhen inlineWhen);
+  void add(std::string method, const std::string& pattern, Handler handler, Work work, QuickHandler quick);
   std::vector<Route> routes_;
 };
 

@@ -235,7 +235,11 @@ class Session : public std::enable_shared_from_this<Session> {
         response_.status = 404;
         return reply();
       }
-      if (route->work == Work::Pool && !(route->inlineWhen && route->inlineWhen(request_))) {
+      if (route->work == Work::Pool && route->quick && route->quick(request_, response_)) {
+        if (response_.status == -1) response_.status = 200;
+        return reply();
+      }
+      if (route->work == Work::Pool) {
         auto self = shared_from_this();
         const bool queued = state_.pool.trySubmit([self, route] {
           runHandler(*route, self->request_, self->response_);

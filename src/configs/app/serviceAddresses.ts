@@ -3,14 +3,14 @@
  * at the local service so a build works offline; override with VITE_* settings.
  */
 
+import { LOCAL_SERVICE } from './localService';
+
 const env = import.meta.env as Record<string, string | undefined>;
 
 function setting(name: string, fallback: string): string {
   const value = env[name]?.trim();
   return value ? value.replace(/\/+$/, '') : fallback;
 }
-
-const LOCAL_SERVICE = 'http://127.0.0.1:6590';
 
 /**
  * In a browser the page comes from the service itself, which also answers

@@ -7,30 +7,22 @@ export interface LoadedStyleImage {
   isSdf: boolean;
 }
 
+/** Draws the symbol's SVG (a data address, which the page's policy allows as an image) into pixels. */
 async function decode(entry: StyleImageEntry): Promise<ImageData> {
-  let blob: Blob;
+  const img = new Image(entry.width, entry.height);
+  img.src = entry.imageData;
   try {
-    const response = await fetch(entry.imageData);
-    if (!response.ok) throw new Error(String(response.status));
-    blob = await response.blob();
-  } catch {
-    throw new Error(`failed to fetch style image: ${entry.imageData.slice(0, 80)}`);
-  }
-  const url = URL.createObjectURL(blob);
-  try {
-    const img = new Image(entry.width, entry.height);
-    img.src = url;
     await img.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = entry.width;
-    canvas.height = entry.height;
-    const ctx = canvas.getContext('2d');
-    if (!ctx) throw new Error('no 2D canvas to decode style images');
-    ctx.drawImage(img, 0, 0, entry.width, entry.height);
-    return ctx.getImageData(0, 0, entry.width, entry.height);
-  } finally {
-    URL.revokeObjectURL(url);
+  } catch {
+    throw new Error(`failed to decode style image: ${entry.imageData.slice(0, 80)}`);
   }
+  const canvas = document.createElement('canvas');
+  canvas.width = entry.width;
+  canvas.height = entry.height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) throw new Error('no 2D canvas to decode style images');
+  ctx.drawImage(img, 0, 0, entry.width, entry.height);
+  return ctx.getImageData(0, 0, entry.width, entry.height);
 }
 
 /**

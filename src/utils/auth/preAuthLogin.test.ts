@@ -1,10 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { buildPreAuthLogin } from './preAuthLogin';
 import { randomId } from './randomId';
-import { sha256Hex } from './sha256Hex';
 
 /** A reversible stand-in for the cipher, so the test can read what was encrypted. */
 const fakeEncrypt = (plaintext: string) => `enc(${plaintext})`;
+const fakeSealSignIn = (certificate: string, key: string, offset: string) => ({
+  certificate: fakeEncrypt(certificate),
+  sign: `mac(${key}|${offset}|${fakeEncrypt(certificate)})`,
+});
 const decrypt = (ciphertext: string) => /^enc\((.*)\)$/s.exec(ciphertext)?.[1] ?? '';
 
 describe('randomId', () => {
@@ -30,28 +33,10 @@ describe('randomId', () => {
   });
 });
 
-describe('sha256Hex', () => {
-  it.each([
-    ['', 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855'],
-    ['abc', 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad'],
-  ])('matches the standard vector for %j', async (text, digest) => {
-    expect(await sha256Hex(text)).toBe(digest);
-  });
-
-  it('hashes the UTF-8 bytes of non-ASCII text', async () => {
-    for (const text of ['密码', 'パスワード', 'ü'.repeat(1000)]) expect(await sha256Hex(text)).toBe(await nodeSha256(text));
-  });
-});
-
-async function nodeSha256(text: string): Promise<string> {
-  const { createHash } = await import('node:crypto');
-  return createHash('sha256').update(text, 'utf8').digest('hex');
-}
-
 describe('buildPreAuthLogin', () => {
   it('builds every field from the trimmed user name, the password and fresh identifiers', async () => {
     const now = 1_790_000_000_123;
-    const request = await buildPreAuthLogin('  pilot01 ', 'pa ss', { encryptData: fakeEncrypt, now: () => now });
+    const request = await buildPreAuthLogin('  pilot01 ', 'pa ss', { encryptData: fakeEncrypt, sealSignIn: fakeSealSignIn, now: () => now });
     expect(request.username).toBe('pilot01');
     expect(request['key-pair-id']).toMatch(/^[A-Za-z0-9]{24}$/);
     expect(request.key).toBe(`enc(${request['key-pair-id']})`);
@@ -64,12 +49,16 @@ describe('buildPreAuthLogin', () => {
       kid: request['key-pair-id'],
       random: expect.stringMatching(/^[A-Za-z0-9]{16}$/),
     });
-    expect(request.sign).toBe(await nodeSha256('pa ss'));
+    // The MAC covers the three sealed parts as sent.
+    expect(request.sign).toBe(`mac(${request.key}|${request.offset}|${request.certificate})`);
     expect(Object.keys(request).sort()).toEqual(['certificate', 'key', 'key-pair-id', 'offset', 'sign', 'username']);
   });
 
   it('never sends the password in the clear', async () => {
-    const request = await buildPreAuthLogin('pilot', 'hunter2-secret', { encryptData: (p) => btoa(unescape(encodeURIComponent(p))).split('').reverse().join('') });
+    const request = await buildPreAuthLogin('pilot', 'hunter2-secret', {
+      encryptData: (p) => btoa(unescape(encodeURIComponent(p))).split('').reverse().join(''),
+      sealSignIn: (c) => ({ certificate: btoa(unescape(encodeURIComponent(c))), sign: '0'.repeat(64) }),
+    });
     expect(JSON.stringify(request)).not.toContain('hunter2-secret');
   });
 });

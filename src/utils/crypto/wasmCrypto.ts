@@ -1,9 +1,13 @@
 /**
  * The page's binding of the payload-encryption module. The module is loaded
- * once, while the page starts; `encryptData` waits for that load.
+ * once, while the page starts; `encryptData` and `sealSignIn` wait for that load.
  */
-export type EncryptFn = (plaintext: string) => string;
-export type CryptoModuleLoader = () => Promise<EncryptFn>;
+export interface PayloadCipher {
+  encryptData(plaintext: string): string;
+  /** The sign-in certificate, sealed, and its `sign` MAC over the three sealed parts. */
+  sealSignIn(certificate: string, sealedKey: string, sealedOffset: string): { certificate: string; sign: string };
+}
+export type CryptoModuleLoader = () => Promise<PayloadCipher>;
 
 const defaultLoader: CryptoModuleLoader = async () => {
   const { loadTarselCrypto } = await import('../wasm/tarsel-crypto');
@@ -11,10 +15,10 @@ const defaultLoader: CryptoModuleLoader = async () => {
 };
 
 let loader: CryptoModuleLoader = defaultLoader;
-let loading: Promise<EncryptFn> | null = null;
+let loading: Promise<PayloadCipher> | null = null;
 
 /** Starts loading the module (idempotent); a failed load may be tried again. */
-export function loadWasmCrypto(): Promise<EncryptFn> {
+export function loadWasmCrypto(): Promise<PayloadCipher> {
   if (!loading) {
     loading = loader().catch((error: unknown) => {
       loading = null;
@@ -26,8 +30,16 @@ export function loadWasmCrypto(): Promise<EncryptFn> {
 
 /** Encrypts UTF-8 text for the backend; the result is Base64 text. */
 export async function encryptData(plaintext: string): Promise<string> {
-  const encrypt = await loadWasmCrypto();
-  return encrypt(plaintext);
+  return (await loadWasmCrypto()).encryptData(plaintext);
+}
+
+/** Seals the sign-in certificate and computes the request's `sign`. */
+export async function sealSignIn(
+  certificate: string,
+  sealedKey: string,
+  sealedOffset: string,
+): Promise<{ certificate: string; sign: string }> {
+  return (await loadWasmCrypto()).sealSignIn(certificate, sealedKey, sealedOffset);
 }
 
 /** Replaces the module loader (tests inject one; pass null to restore the real module). */

@@ -97,21 +97,39 @@ describe('desktop host', () => {
   });
 
   it('gives pages of other origins neither the bridge nor a way to forge calls', async () => {
+    // The page's policy lets no inline script run in a frame either, so the probe is run
+    // inside the sandboxed (opaque-origin) frame by the driver.
+    await run(`
+      const frame = document.createElement('iframe');
+      frame.id = 'other-origin';
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = '<p>another origin</p>';
+      document.body.append(frame);`);
+    await waitFor('the frame', () => run("const f = document.getElementById('other-origin'); return !!(f && f.contentDocument === null)"));
+    await wd('POST', '/frame', { id: { [ELEMENT]: await element('#other-origin') } });
     const probe = await runAsync(`
       const done = arguments[0];
-      window.addEventListener('message', (e) => { if (e.data && e.data.probe) done(e.data); });
-      const frame = document.createElement('iframe');
-      frame.sandbox = 'allow-scripts';
-      frame.srcdoc = '<script>' +
-        'const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vireo;' +
-        'const report = (forged) => parent.postMessage({ probe: true, bridge: typeof window.__VIREO_HOST__, forged }, "*");' +
-        'if (!handler) report("no handler"); else handler.postMessage(JSON.stringify({ token: "guess", command: "plugin:opener|open_url",' +
-        ' args: { url: "https://example.test/forged" } })).then(() => report("resolved"), () => report("rejected"));' +
-        '</script>';
-      document.body.append(frame);`);
+      const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vireo;
+      const report = (forged) => done({ bridge: typeof window.__VIREO_HOST__, forged });
+      if (!handler) report('no handler');
+      else handler.postMessage(JSON.stringify({ token: 'guess', command: 'plugin:opener|open_url', args: { url: 'https://example.test/forged' } }))
+        .then(() => report('resolved'), () => report('rejected'));`);
+    await wd('POST', '/frame/parent', {});
+    await run("document.getElementById('other-origin').remove()");
     assert.equal(probe.bridge, 'undefined');
     assert.notEqual(probe.forged, 'resolved');
     assert.equal(opened().includes('https://example.test/forged'), false);
+  });
+
+  it('runs the page under the recorded security policy: injected inline script does not run', async () => {
+    const blocked = await runAsync(`
+      const done = arguments[0];
+      document.addEventListener('securitypolicyviolation', (e) => done(e.effectiveDirective || e.violatedDirective), { once: true });
+      const script = document.createElement('script');
+      script.textContent = 'window.__injectedRan = true;';
+      document.body.append(script);`);
+    assert.match(blocked, /^script-src/);
+    assert.equal(await run('return window.__injectedRan === undefined'), true);
   });
 
   describe('links', () => {

@@ -3,7 +3,10 @@
 (() => {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vireo;
   if (!handler || Object.prototype.hasOwnProperty.call(window, '__VIREO_HOST__')) return;
-  const token = '__VIREO_BRIDGE_TOKEN__';
+  // The token never reaches a function the page could have replaced: the message's head is
+  // written now, before any page script runs, and the rest is joined to it as text.
+  const stringify = JSON.stringify;
+  const head = '{"token":' + stringify('__VIREO_BRIDGE_TOKEN__') + ',"command":';
   const post = handler.postMessage.bind(handler);
   const channels = new Map();
   let nextChannelId = 1;
@@ -14,7 +17,9 @@
   function invoke(command, args) {
     let payload;
     try {
-      payload = JSON.stringify({ token, command, args: args === undefined || args === null ? {} : args });
+      const body = stringify(args === undefined || args === null ? {} : args);
+      if (typeof body !== 'string') throw new TypeError('the command arguments cannot be sent');
+      payload = head + stringify(String(command)) + ',"args":' + body + '}';
     } catch (error) {
       return Promise.reject(toError(error));
     }

@@ -22,6 +22,7 @@ struct GtkShell::State {
   bridge::CommandRouter* router = nullptr;
   std::string token;
   std::string pageOrigin;  // where the app's pages come from
+  std::vector<protocol::Header> pageHeaders;  // sent with every reply of the app protocol
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool running = false;
@@ -82,6 +83,8 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   // Also as a header, so that the page's own requests see the type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", result.response->contentType.c_str());
+  for (const protocol::Header& header : state->pageHeaders)
+    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -239,6 +242,8 @@ int GtkShell::run(const AppContext& context, bridge::CommandRouter& router) {
   s.context = &context;
   s.router = &router;
   s.token = randomToken();
+  s.pageHeaders = protocol::securityHeaders(context.assets);
+  if (s.pageHeaders.size() < 3) g_printerr("[host] the asset store records no page security policy\n");
   s.pageOrigin = std::string(s.options.devServer ? protocol::kDevServerOrigin : protocol::kOrigin);
   const WindowConfig& config = context.config.windows.front();
 

@@ -19,7 +19,11 @@ beforeEach(async () => {
   await i18n.changeLanguage('en-US');
   tokenManager.clear();
   useAppInitStore.getState().setRenderMode('login');
-  setCryptoModuleLoader(async () => (plaintext) => `sealed:${btoa(encodeURIComponent(plaintext))}`);
+  const seal = (plaintext: string) => `sealed:${btoa(encodeURIComponent(plaintext))}`;
+  setCryptoModuleLoader(async () => ({
+    encryptData: seal,
+    sealSignIn: (certificate) => ({ certificate: seal(certificate), sign: 'f'.repeat(64) }),
+  }));
   const transport = createFakeTransport(() => reply);
   sent = transport.sent;
   backendClient.defaults.adapter = transport.adapter;

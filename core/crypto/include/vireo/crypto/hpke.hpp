@@ -51,4 +51,7 @@ std::optional<Bytes> seal(const X25519Key& recipientPublic, ByteView info, ByteV
 std::optional<Bytes> open(const X25519Key& recipientPrivate, ByteView info, ByteView aad,
                           ByteView sealed);
 
+// Export (RFC 9180 section 5.3): `length` bytes of secret bound to `exporterContext`.
+Bytes exportSecret(const KeySchedule& schedule, ByteView exporterContext, std::size_t length);
+
 }  // namespace vireo::crypto::hpke
