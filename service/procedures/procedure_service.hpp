@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "db.hpp"
@@ -30,8 +32,22 @@ class ProcedureService {
   // Throws ApiError 400 for a bad code or type and 404 for an unknown airport.
   nlohmann::json airportProcedures(std::string_view icao, std::string_view type);
 
+  // The whole reply envelope as sent, kept until the navigation data are imported again.
+  std::string airportProceduresReply(std::string_view icao, std::string_view type);
+
+  static constexpr std::size_t kCachedReplies = 256;
+
  private:
+  struct Request {
+    std::string icao, kind;
+  };
+  static Request parseRequest(std::string_view icao, std::string_view type);
+  nlohmann::json compose(Database& db, const Request& request);
+
   DatabasePool pool_;
+  std::mutex mutex_;  // guards the two below
+  std::string cacheStamp_;
+  std::unordered_map<std::string, std::string> cache_;
 };
 
 }  // namespace vireo::service

@@ -183,6 +183,20 @@ TEST_F(ProceduresEndpoint, AnAirportWithoutProceduresAnswersEmptyRunwayBlocks) {
   for (const char* list : {"sids", "stars", "apps"}) EXPECT_EQ(block[list], json::array()) << list;
 }
 
+TEST_F(ProceduresEndpoint, AReimportIsServedAtOnce) {
+  const auto firstAltitude = [&] {
+    return data("ZSPD")["runways"]["RW16L"]["sids"][0]["compiled_legs"][0]["altitude1"];
+  };
+  ASSERT_EQ(firstAltitude(), 800);
+  {
+    Database db(service.settings.databaseFile());
+    db.exec("UPDATE procedure_legs SET altitude1 = 900 WHERE procedure_identifier = 'ODUL1D' AND seqno = 10"
+            " AND transition_identifier = 'RW16L'");
+    db.exec("UPDATE meta SET value = value + 1 WHERE key = 'navdata_imported_at'");
+  }
+  EXPECT_EQ(firstAltitude(), 900);
+}
+
 // Rank of a leg group when SIDs and STARs are regrouped by route type for drawing.
 int routeTypeRank(const std::string& kind, const std::string& routeType) {
   const std::string order = kind == "sids" ? "456123" : "123456";
