@@ -9,6 +9,7 @@
 #include <vireo/geo/magnetic.hpp>
 
 #include "api.hpp"
+#include "procedures/identifier.hpp"
 
 namespace vireo::service {
 
@@ -17,14 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double kFeetPerKm = 1000 / 0.3048;
-
-std::string upperTrimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool isCommonRoute(const std::string& transition) { return transition.empty() || transition == "ALL"; }
 
@@ -73,7 +66,7 @@ json composeProcedure(std::string_view kind, const std::string& procedureIdentif
   std::vector<json> runwayLegs, common;
   std::vector<std::pair<std::string, std::vector<json>>> named;  // in order of first appearance
   for (const json& leg : legs) {
-    const std::string transition = upperTrimmed(leg.value("transition_identifier", ""));
+    const std::string transition = normalizedIdentifier(leg.value("transition_identifier", ""));
     if (transition == runwayKey) {
       runwayLegs.push_back(leg);
     } else if (isCommonRoute(transition)) {
@@ -103,7 +96,7 @@ json composeProcedure(std::string_view kind, const std::string& procedureIdentif
 ProcedureService::ProcedureService(std::filesystem::path databaseFile) : pool_(std::move(databaseFile)) {}
 
 ProcedureService::Request ProcedureService::parseRequest(std::string_view icao, std::string_view type) {
-  Request request{upperTrimmed(icao), upperTrimmed(type)};
+  Request request{normalizedIdentifier(icao), normalizedIdentifier(type)};
   if (request.icao.size() < 3 || request.icao.size() > 8 ||
       !std::all_of(request.icao.begin(), request.icao.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
     throw ApiError(400, "ICAO: must be 3 to 8 letters or digits");
@@ -111,13 +104,6 @@ ProcedureService::Request ProcedureService::parseRequest(std::string_view icao, 
   if (request.kind != "ALL" && request.kind != "SID" && request.kind != "STAR" && request.kind != "APP")
     throw ApiError(400, "type: must be ALL, SID, STAR or APP");
   return request;
-}
-
-json ProcedureService::airportProcedures(std::string_view icao, std::string_view type) {
-  const Request request = parseRequest(icao, type);
-  auto db = pool_.acquire();
-  Transaction snapshot(*db, Transaction::Kind::Read);
-  return compose(*db, request);
 }
 
 std::string ProcedureService::airportProceduresReply(std::string_view icao, std::string_view type) {
@@ -192,7 +178,7 @@ json ProcedureService::compose(Database& db, const Request& request) {
   std::vector<Runway> runwayList;
   std::set<std::string> runwayKeys;
   while (runways.step()) {
-    Runway r{upperTrimmed(runways.getText(0)), numberOrNull(runways, 1), numberOrNull(runways, 2), std::nullopt};
+    Runway r{normalizedIdentifier(runways.getText(0)), numberOrNull(runways, 1), numberOrNull(runways, 2), std::nullopt};
     if (!runways.isNull(3) && !runways.isNull(4)) r.threshold = {runways.getDouble(3), runways.getDouble(4)};
     runwayKeys.insert(r.key);
     runwayList.push_back(std::move(r));

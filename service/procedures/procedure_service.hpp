@@ -28,11 +28,9 @@ class ProcedureService {
  public:
   explicit ProcedureService(std::filesystem::path databaseFile);
 
-  // The reply's `data`; `type` is ALL (also when empty), SID, STAR or APP in any case.
-  // Throws ApiError 400 for a bad code or type and 404 for an unknown airport.
-  nlohmann::json airportProcedures(std::string_view icao, std::string_view type);
-
   // The whole reply envelope as sent, kept until the navigation data are imported again.
+  // `type` is ALL (also when empty), SID, STAR or APP in any case. Throws ApiError 400 for a
+  // bad code or type and 404 for an unknown airport.
   std::string airportProceduresReply(std::string_view icao, std::string_view type);
 
   static constexpr std::size_t kCachedReplies = 256;
