@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "geo.hpp"
+#include "procedures/identifier.hpp"
 
 namespace vireo::service {
 
@@ -58,14 +59,6 @@ constexpr std::array<const char*, 3> kFixFields = {"waypoint_identifier", "recom
 // How far from the airport a named fix may lie (NM); nearer namesakes win.
 constexpr double kFixRadiusNm = 300;
 
-std::string upperTrimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 struct Position {
   double lat, lon;
   std::string icaoCode;
@@ -95,9 +88,9 @@ class Reader {
 
   std::string requireText(const json& object, const char* key) const {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || upperTrimmed(it->get<std::string>()).empty())
+    if (it == object.end() || !it->is_string() || normalizedIdentifier(it->get<std::string>()).empty())
       fail(std::string("'") + key + "' must be a non-empty text");
-    return upperTrimmed(it->get<std::string>());
+    return normalizedIdentifier(it->get<std::string>());
   }
 
   long readAirport(const json& airport) {
@@ -134,7 +127,7 @@ class Reader {
         "INSERT INTO procedure_runways (airport_identifier, procedure_kind, procedure_identifier, runway_identifier)"
         " VALUES (?,?,?,?)");
     for (const json& runway : *runways) {
-      const std::string key = runway.is_string() ? upperTrimmed(runway.get<std::string>()) : std::string();
+      const std::string key = runway.is_string() ? normalizedIdentifier(runway.get<std::string>()) : std::string();
       if (!runwayPosition(key, false)) fail("runway '" + (key.empty() ? runway.dump() : key) + "' is not a runway of the airport");
       serves.bind(1, airport_).bind(2, kind).bind(3, ident).bind(4, key);
       try {
@@ -166,7 +159,7 @@ class Reader {
     const std::string routeType = requireText(leg, "route_type");
     const auto transitionIt = leg.find("transition_identifier");
     if (transitionIt != leg.end() && !transitionIt->is_string()) fail("'transition_identifier' must be a text");
-    const std::string transition = transitionIt == leg.end() ? std::string() : upperTrimmed(transitionIt->get<std::string>());
+    const std::string transition = transitionIt == leg.end() ? std::string() : normalizedIdentifier(transitionIt->get<std::string>());
     const std::string terminator = requireText(leg, "path_termination");
     if (std::find(kPathTerminators.begin(), kPathTerminators.end(), terminator) == kPathTerminators.end())
       fail("unknown path terminator '" + terminator + "'");

@@ -11,9 +11,10 @@ void registerProcedureRoutes(http::Router& server, ProcedureService& service,
     if (!authorize(req, res)) return;
     const ApiReply reply = Api::guard([&] {
       const auto type = req.params.find("type");
-      return ApiReply{200, envelope(0, "success",
-                                    service.airportProcedures(req.matches[1].str(),
-                                                              type == req.params.end() ? std::string_view() : type->second))};
+      ApiReply served;
+      served.text = service.airportProceduresReply(req.matches[1].str(),
+                                                   type == req.params.end() ? std::string_view() : type->second);
+      return served;
     });
     sendReply(res, reply);
   });

@@ -9,6 +9,7 @@
 #include <vireo/geo/magnetic.hpp>
 
 #include "api.hpp"
+#include "procedures/identifier.hpp"
 
 namespace vireo::service {
 
@@ -17,14 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double kFeetPerKm = 1000 / 0.3048;
-
-std::string upperTrimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool isCommonRoute(const std::string& transition) { return transition.empty() || transition == "ALL"; }
 
@@ -43,6 +36,7 @@ double declinationYear(Database& db) {
 
 json numberOrNull(Statement& stmt, int column) {
   if (stmt.isNull(column)) return nullptr;
+  if (stmt.columnType(column) == SQLITE_INTEGER) return stmt.getInt(column);
   return stmt.getDouble(column);
 }
 
@@ -72,7 +66,7 @@ json composeProcedure(std::string_view kind, const std::string& procedureIdentif
   std::vector<json> runwayLegs, common;
   std::vector<std::pair<std::string, std::vector<json>>> named;  // in order of first appearance
   for (const json& leg : legs) {
-    const std::string transition = upperTrimmed(leg.value("transition_identifier", ""));
+    const std::string transition = normalizedIdentifier(leg.value("transition_identifier", ""));
     if (transition == runwayKey) {
       runwayLegs.push_back(leg);
     } else if (isCommonRoute(transition)) {
@@ -101,50 +95,70 @@ json composeProcedure(std::string_view kind, const std::string& procedureIdentif
 
 ProcedureService::ProcedureService(std::filesystem::path databaseFile) : pool_(std::move(databaseFile)) {}
 
-json ProcedureService::airportProcedures(std::string_view icao, std::string_view type) {
-  const std::string ident = upperTrimmed(icao);
-  if (ident.size() < 3 || ident.size() > 8 ||
-      !std::all_of(ident.begin(), ident.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+ProcedureService::Request ProcedureService::parseRequest(std::string_view icao, std::string_view type) {
+  Request request{normalizedIdentifier(icao), normalizedIdentifier(type)};
+  if (request.icao.size() < 3 || request.icao.size() > 8 ||
+      !std::all_of(request.icao.begin(), request.icao.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
     throw ApiError(400, "ICAO: must be 3 to 8 letters or digits");
-  std::string kind = upperTrimmed(type);
-  if (kind.empty()) kind = "ALL";
-  if (kind != "ALL" && kind != "SID" && kind != "STAR" && kind != "APP")
+  if (request.kind.empty()) request.kind = "ALL";
+  if (request.kind != "ALL" && request.kind != "SID" && request.kind != "STAR" && request.kind != "APP")
     throw ApiError(400, "type: must be ALL, SID, STAR or APP");
+  return request;
+}
 
+std::string ProcedureService::airportProceduresReply(std::string_view icao, std::string_view type) {
+  const Request request = parseRequest(icao, type);
+  const std::string key = request.icao + "|" + request.kind;
   auto db = pool_.acquire();
   Transaction snapshot(*db, Transaction::Kind::Read);
-  auto airport = db->prepare(
+  // An import stamps the data; without a current cycle the declination follows the day.
+  auto stampOf = db->prepare("SELECT value FROM meta WHERE key = 'navdata_imported_at'");
+  const std::string stamp = (stampOf.step() ? stampOf.getText(0) : std::string()) + "|" +
+                            std::to_string(static_cast<long>(declinationYear(*db) * 365.25));
+  {
+    std::lock_guard lock(mutex_);
+    if (stamp != cacheStamp_) {
+      cache_.clear();
+      cacheStamp_ = stamp;
+    }
+    if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
+  }
+  std::string text = envelope(0, "success", compose(*db, request)).dump(-1, ' ', false, json::error_handler_t::replace);
+  std::lock_guard lock(mutex_);
+  if (stamp == cacheStamp_) {
+    if (cache_.size() >= kCachedReplies) cache_.clear();
+    cache_.emplace(key, text);
+  }
+  return text;
+}
+
+json ProcedureService::compose(Database& db, const Request& request) {
+  const std::string& ident = request.icao;
+  const std::string& kind = request.kind;
+  auto airport = db.prepare(
       "SELECT airport_ref_latitude, airport_ref_longitude, elevation FROM airports WHERE airport_identifier = ?");
   airport.bind(1, ident);
   if (!airport.step()) throw ApiError(404, "Airport " + ident + " not found");
   const double airportLat = airport.getDouble(0), airportLon = airport.getDouble(1);
   const double airportElevationFt = airport.isNull(2) ? 0.0 : airport.getDouble(2);
-  const double year = declinationYear(*db);
+  const double year = declinationYear(db);
 
   // Procedures in authored order, with their legs and runways.
   std::vector<Procedure> procedures;
   std::map<std::pair<std::string, std::string>, std::size_t> index;
-  auto legs = db->prepare(std::string("SELECT procedure_kind, ") + kLegColumns +
+  auto legs = db.prepare(std::string("SELECT ") + kLegColumns + ", procedure_kind" +
                           " FROM procedure_legs WHERE airport_identifier = ?1 AND (?2 = 'ALL' OR procedure_kind = ?2)"
                           " ORDER BY id");
   legs.bind(1, ident).bind(2, kind);
   while (legs.step()) {
-    const std::string procedureKind = legs.getText(0);
-    const std::string identifier = legs.getText(3);
+    const int kindColumn = legs.columnCount() - 1;
+    const std::string procedureKind = legs.getText(kindColumn);
+    const std::string identifier = legs.getText(2);
     auto [it, added] = index.try_emplace({procedureKind, identifier}, procedures.size());
     if (added) procedures.push_back({procedureKind, identifier, {}, {}});
-    json leg = json::object();
-    for (int i = 1; i < legs.columnCount(); ++i) {
-      switch (legs.columnType(i)) {
-        case SQLITE_INTEGER: leg[legs.columnName(i)] = legs.getInt(i); break;
-        case SQLITE_FLOAT: leg[legs.columnName(i)] = legs.getDouble(i); break;
-        case SQLITE_NULL: leg[legs.columnName(i)] = nullptr; break;
-        default: leg[legs.columnName(i)] = legs.getText(i); break;
-      }
-    }
-    procedures[it->second].legs.push_back(std::move(leg));
+    procedures[it->second].legs.push_back(rowObject(legs, kindColumn));
   }
-  auto served = db->prepare(
+  auto served = db.prepare(
       "SELECT procedure_kind, procedure_identifier, runway_identifier FROM procedure_runways WHERE airport_identifier = ?");
   served.bind(1, ident);
   while (served.step()) {
@@ -152,7 +166,7 @@ json ProcedureService::airportProcedures(std::string_view icao, std::string_view
     if (it != index.end()) procedures[it->second].runways.insert(served.getText(2));
   }
 
-  auto runways = db->prepare(
+  auto runways = db.prepare(
       "SELECT runway_identifier, runway_true_bearing, landing_threshold_elevation, runway_latitude, runway_longitude"
       " FROM runways WHERE airport_identifier = ? ORDER BY id");
   runways.bind(1, ident);
@@ -164,7 +178,7 @@ json ProcedureService::airportProcedures(std::string_view icao, std::string_view
   std::vector<Runway> runwayList;
   std::set<std::string> runwayKeys;
   while (runways.step()) {
-    Runway r{upperTrimmed(runways.getText(0)), numberOrNull(runways, 1), numberOrNull(runways, 2), std::nullopt};
+    Runway r{normalizedIdentifier(runways.getText(0)), numberOrNull(runways, 1), numberOrNull(runways, 2), std::nullopt};
     if (!runways.isNull(3) && !runways.isNull(4)) r.threshold = {runways.getDouble(3), runways.getDouble(4)};
     runwayKeys.insert(r.key);
     runwayList.push_back(std::move(r));

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "db.hpp"
@@ -26,12 +28,24 @@ class ProcedureService {
  public:
   explicit ProcedureService(std::filesystem::path databaseFile);
 
-  // The reply's `data`; `type` is ALL (also when empty), SID, STAR or APP in any case.
-  // Throws ApiError 400 for a bad code or type and 404 for an unknown airport.
-  nlohmann::json airportProcedures(std::string_view icao, std::string_view type);
+  // The whole reply envelope as sent, kept until the navigation data are imported again.
+  // `type` is ALL (also when empty), SID, STAR or APP in any case. Throws ApiError 400 for a
+  // bad code or type and 404 for an unknown airport.
+  std::string airportProceduresReply(std::string_view icao, std::string_view type);
+
+  static constexpr std::size_t kCachedReplies = 256;
 
  private:
+  struct Request {
+    std::string icao, kind;
+  };
+  static Request parseRequest(std::string_view icao, std::string_view type);
+  nlohmann::json compose(Database& db, const Request& request);
+
   DatabasePool pool_;
+  std::mutex mutex_;  // guards the two below
+  std::string cacheStamp_;
+  std::unordered_map<std::string, std::string> cache_;
 };
 
 }  // namespace vireo::service

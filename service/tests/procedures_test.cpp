@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <vireo/geo/magnetic.hpp>
+#include <vireo/trajectory/json_codec.hpp>
 
 #include "db.hpp"
 #include "geo.hpp"
@@ -183,6 +184,20 @@ TEST_F(ProceduresEndpoint, AnAirportWithoutProceduresAnswersEmptyRunwayBlocks) {
   for (const char* list : {"sids", "stars", "apps"}) EXPECT_EQ(block[list], json::array()) << list;
 }
 
+TEST_F(ProceduresEndpoint, AReimportIsServedAtOnce) {
+  const auto firstAltitude = [&] {
+    return data("ZSPD")["runways"]["RW16L"]["sids"][0]["compiled_legs"][0]["altitude1"];
+  };
+  ASSERT_EQ(firstAltitude(), 800);
+  {
+    Database db(service.settings.databaseFile());
+    db.exec("UPDATE procedure_legs SET altitude1 = 900 WHERE procedure_identifier = 'ODUL1D' AND seqno = 10"
+            " AND transition_identifier = 'RW16L'");
+    db.exec("UPDATE meta SET value = value + 1 WHERE key = 'navdata_imported_at'");
+  }
+  EXPECT_EQ(firstAltitude(), 900);
+}
+
 // Rank of a leg group when SIDs and STARs are regrouped by route type for drawing.
 int routeTypeRank(const std::string& kind, const std::string& routeType) {
   const std::string order = kind == "sids" ? "456123" : "123456";
@@ -257,6 +272,86 @@ TEST(DemoProcedures, ArePlausibleAndCoverEveryPathTerminator) {
   EXPECT_GT(checkedCourses, 0);
   EXPECT_EQ(terminators, (std::set<std::string>{"IF", "TF", "DF", "CF", "RF", "AF", "CA", "VA", "FA", "CD", "FD", "VD",
                                                 "CR", "VR", "CI", "VI", "FC", "VM", "FM", "HA", "HF", "HM", "PI"}));
+}
+
+
+// The trajectory module's record: the leg's fields under their camel-case names.
+json moduleRecord(const json& leg) {
+  json record = json::object();
+  for (const auto& [key, value] : leg.items()) {
+    std::string name;
+    bool upperNext = false;
+    for (char c : key) {
+      if (c == '_') {
+        upperNext = true;
+      } else {
+        name.push_back(upperNext ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c);
+        upperNext = false;
+      }
+    }
+    record[name] = value;
+  }
+  return record;
+}
+
+bool finitePoint(const json& p) {
+  return p["lat"].is_number() && p["lon"].is_number() && std::isfinite(p["lat"].get<double>()) &&
+         std::isfinite(p["lon"].get<double>()) && std::abs(p["lat"].get<double>()) <= 90 &&
+         std::abs(p["lon"].get<double>()) <= 180;
+}
+
+TEST(DemoProcedures, EveryProcedureAndTransitionBuildsAsTheMapDrawsIt) {
+  TestService service;
+  const std::string token = service.signIn()["access_token"].get<std::string>();
+  int builds = 0;
+  for (const char* icao : {"ZSPD", "ZSSS", "ZBAA"}) {
+    const Reply reply = service.get(std::string("/airport/") + icao + "/procedures", token);
+    ASSERT_EQ(reply.status, 200);
+    for (const auto& [runway, block] : reply.body["data"]["runways"].items()) {
+      for (const auto& [list, moduleKind] : {std::pair{"sids", "SID"}, {"stars", "STAR"}, {"apps", "IAP"}}) {
+        for (const json& procedure : block[list]) {
+          // What the map draws: each transition (departures: the valid ones), else the procedure's own legs.
+          std::vector<std::pair<std::string, const json*>> entries;
+          for (const json& t : procedure["transitions"]) {
+            const std::string name = t["transition_identifier"];
+            if (std::string(list) == "sids" && (name.empty() || name == "N/A")) continue;
+            entries.emplace_back(name, &t["compiled_legs"]);
+          }
+          if (entries.empty()) entries.emplace_back("", &procedure["compiled_legs"]);
+          for (const auto& [transition, legs] : entries) {
+            SCOPED_TRACE(std::string(icao) + " " + runway + " " + procedure["procedure_identifier"].get<std::string>() +
+                         " " + transition);
+            json records = json::array();
+            for (const json& leg : *legs) records.push_back(moduleRecord(leg));
+            json selected = {runway, runway.substr(2)};
+            if (!transition.empty()) selected.push_back(transition);
+            json options = {{"procedureKind", moduleKind},
+                            {"selectedTransitionIdentifiers", selected},
+                            {"initialAltitude", block["runway_metadata"]["threshold_elevation"]},
+                            {"magVar", block["runway_metadata"]["magnetic_declination"]}};
+            if (std::string(list) == "sids") {
+              options["initialPos"] = block["threshold_coordinate"];
+              options["runwayTrueHeading"] = block["runway_metadata"]["true_bearing"];
+            }
+            const json answer = json::parse(trajectory::buildProcedureJson(records.dump(), options.dump()));
+            ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+            const json& drawn = answer["ok"];
+            EXPECT_FALSE(drawn.empty());
+            bool dashed = false;
+            for (const json& t : drawn) {
+              ASSERT_FALSE(t["points"].empty()) << t.dump();
+              for (const json& p : t["points"]) ASSERT_TRUE(finitePoint(p)) << t.dump();
+              EXPECT_TRUE(finitePoint(t["endPoint"])) << t.dump();
+              dashed = dashed || t["isDashed"].get<bool>();
+            }
+            EXPECT_EQ(dashed, std::string(list) == "apps") << "only approaches have a dashed missed approach";
+            ++builds;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(builds, 0);
 }
 
 }  // namespace
