@@ -7,6 +7,10 @@ import { MapCreditControl } from './credits/MapCreditControl';
 import { MeasureMapHost } from './measure/MeasureMapHost';
 import { MapNorthResetButton } from './northReset/MapNorthResetButton';
 import { SearchResultMapHost } from './SearchResultMapHost';
+import { OwnshipMapHost } from './OwnshipMapHost';
+import { AtcSectorMapHost } from './AtcSectorMapHost';
+import { TrafficPanelEvents } from '../ownship/TrafficPanelEvents';
+import { AtcDataInitializer } from '../../hooks/atc/AtcDataInitializer';
 import { SearchPanelEvents } from '../search/SearchPanelEvents';
 import './enroute.css';
 
@@ -19,6 +23,10 @@ export function EnrouteMapTools() {
     <>
       <MeasureMapHost />
       <SearchResultMapHost />
+      <AtcDataInitializer />
+      <AtcSectorMapHost />
+      <OwnshipMapHost />
+      <TrafficPanelEvents />
       <SearchPanelEvents />
       {signedIn && styled ? (
         <>
