@@ -3,10 +3,17 @@ import { AppVersionCard } from './app/AppVersionCard';
 import { LanguageRow } from './rows/LanguageRow';
 import { LiquidGlassRows } from './rows/LiquidGlassRows';
 import { ThemeRow } from './rows/ThemeRow';
+import { AiracRows } from './rows/AiracRows';
+import { TrafficRows } from './rows/TrafficRows';
 
 export interface SettingsSection {
   id: string;
-  titleKey: 'settings.sections.theme' | 'settings.sections.liquidGlass' | 'settings.sections.version';
+  titleKey:
+    | 'settings.sections.theme'
+    | 'settings.sections.liquidGlass'
+    | 'settings.sections.traffic'
+    | 'settings.sections.airac'
+    | 'settings.sections.version';
   openAtFirst: boolean;
   /** Marked with an amber "*" and a footnote. */
   experimental?: boolean;
@@ -18,5 +25,7 @@ export interface SettingsSection {
 export const settingsSections: readonly SettingsSection[] = [
   { id: 'theme', titleKey: 'settings.sections.theme', openAtFirst: true, rows: [LanguageRow, ThemeRow] },
   { id: 'liquidGlass', titleKey: 'settings.sections.liquidGlass', openAtFirst: false, experimental: true, rows: [LiquidGlassRows] },
+  { id: 'traffic', titleKey: 'settings.sections.traffic', openAtFirst: false, rows: [TrafficRows] },
+  { id: 'airac', titleKey: 'settings.sections.airac', openAtFirst: false, rows: [AiracRows] },
   { id: 'version', titleKey: 'settings.sections.version', openAtFirst: false, rows: [AppVersionCard] },
 ];
