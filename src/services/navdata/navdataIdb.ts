@@ -82,21 +82,24 @@ export async function replaceCachedNavdata(version: NavdataVersion, rows: readon
   const db = await database();
   const tx = db.transaction(['version', 'sectors'], 'readwrite');
   const done = tx.done;
+  // Each request's own result only matters through the transaction's.
+  const requests: Promise<unknown>[] = [];
+  const issue = (request: Promise<unknown>) => requests.push(request.catch(() => undefined));
   try {
     const sectors = tx.objectStore('sectors');
-    void sectors.clear();
-    for (const row of rows) void sectors.put(row);
-    void tx.objectStore('version').put({ ...version, id: CURRENT });
+    issue(sectors.clear());
+    for (const row of rows) issue(sectors.put(row));
+    issue(tx.objectStore('version').put({ ...version, id: CURRENT }));
   } catch (error) {
     try {
       tx.abort();
     } catch {
       // already finished
     }
-    await done.catch(() => undefined);
+    await Promise.all([done.catch(() => undefined), ...requests]);
     throw error;
   }
-  await done;
+  await Promise.all([done, ...requests]);
 }
 
 /** For tests: forget the shared connection. */
