@@ -90,9 +90,12 @@ std::vector<CentreStation> centreStations(const World& world) {
   const auto tooClose = [&](double lat, double lon) {
     return std::any_of(stations.begin(), stations.end(), [&](const CentreStation& s) { return geo::distanceNm(s.lat, s.lon, lat, lon) < 30; });
   };
-  // The nearest centre frequency of the frequency data.
+  // The nearest centre frequency of the frequency data; without any, the airport's approach.
   const auto nearestCentreMhz = [&](double lat, double lon) {
     double best = 1e9, mhz = 0;
+    for (const auto& f : world.frequencies) {
+      if (f.type == "APP" && mhz == 0 && geo::distanceNm(lat, lon, world.airports[f.airport].lat, world.airports[f.airport].lon) < 1) mhz = f.mhz;
+    }
     for (const auto& f : world.frequencies) {
       if (f.type != "CNTR" && f.type != "ACC") continue;
       const Airport& a = world.airports[f.airport];

@@ -25,6 +25,8 @@ export default defineConfig({
     cwd: '../..',
     url: `http://127.0.0.1:${port}/`,
     reuseExistingServer: false,
+    // A lighter simulated network than the default 1,500 pilots: the page renders in software here.
+    env: { VIREO_TRAFFIC_PILOTS: process.env.VIREO_TRAFFIC_PILOTS ?? '300' },
     timeout: 120_000,
   },
 });

@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useAtcStore } from '../../store/atcStore';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
+import { useTrafficPanelStore } from '../../store/trafficPanelStore';
 import { useUserStore } from '../../store/userStore';
 import { resolveOwnshipPilot } from '../../utils/ownship/resolveOwnshipPilot';
 import { AtcPanelView } from '../atc/AtcPanelView';
@@ -16,13 +17,13 @@ export function TrafficPanelRoot() {
   const view = useAtcStore((s) => s.atcViewTab);
   const select = useAtcStore((s) => s.setSelectedSectorId);
 
+  const open = useTrafficPanelStore((s) => s.desktopOpen || s.mobileOpen);
   // Opened by itself, the panel shows the own aircraft when there is one; a sector click keeps ATC.
   useEffect(() => {
-    const atc = useAtcStore.getState();
-    if (atc.selectedSectorId) return;
+    if (!open || useAtcStore.getState().selectedSectorId) return;
     const map = useEnrouteMapStore.getState();
     setTab(resolveOwnshipPilot(map.pilots, useUserStore.getState().userId, map.ownshipCallsign) ? 'ownship' : 'atc');
-  }, [setTab]);
+  }, [open, setTab]);
 
   return (
     <div className="ts-traffic-panel">
