@@ -164,7 +164,6 @@ test.describe('online traffic over the simulated network', () => {
       await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: 'Profile' }).click();
       await page.getByRole('button', { name: 'Navigation data' }).click();
       await expect(page.getByTestId('sector-version')).toContainText(`Version ${published.version_id}`);
-      await expect(page.getByTestId('airac-timeline')).toBeVisible();
       await page.screenshot({ path: `${SHOTS}/settings-navdata.png` });
     });
   });

@@ -52,7 +52,7 @@ function RulerRow({ sorted, range, marker, label }: { sorted: AiracCycle[]; rang
   });
   useEffect(() => {
     const el = scroller.current;
-    if (el && currentX !== null) el.scrollTo({ left: Math.max(0, currentX - el.clientWidth / 2), behavior: 'smooth' });
+    if (el && currentX !== null && typeof el.scrollTo === 'function') el.scrollTo({ left: Math.max(0, currentX - el.clientWidth / 2), behavior: 'smooth' });
   }, [currentX]);
   const cycle = currentIndex >= 0 ? sorted[currentIndex] : null;
   return (
