@@ -8,6 +8,7 @@
 #include <map>
 #include <vireo/geo/magnetic.hpp>
 
+#include "airac.hpp"
 #include "api.hpp"
 #include "procedures/identifier.hpp"
 
@@ -21,17 +22,11 @@ constexpr double kFeetPerKm = 1000 / 0.3048;
 
 bool isCommonRoute(const std::string& transition) { return transition.empty() || transition == "ALL"; }
 
-// Declination is served for the current AIRAC cycle's first day, as the cycle's charts are
-// drawn; without a cycle, for today.
-double declinationYear(Database& db) {
-  auto stmt = db.prepare("SELECT effective_date FROM airacs WHERE is_current_db_effective = 1 LIMIT 1");
-  int y = 0;
-  unsigned m = 0, d = 0;
-  if (stmt.step() && std::sscanf(stmt.getText(0).c_str(), "%d-%u-%u", &y, &m, &d) == 3) {
-    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
-    if (date.ok()) return geo::decimalYear(std::chrono::sys_days{date});
-  }
-  return geo::decimalYear(std::chrono::system_clock::now());
+// Declination is served for the current AIRAC cycle's first day, as the cycle's charts are drawn.
+double declinationYear() {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  const AiracCycle cycle = airacCycleAt(now.count());
+  return geo::decimalYear(std::chrono::sys_days{std::chrono::days{cycle.effectiveDay}});
 }
 
 json numberOrNull(Statement& stmt, int column) {
@@ -111,10 +106,10 @@ std::string ProcedureService::airportProceduresReply(std::string_view icao, std:
   const std::string key = request.icao + "|" + request.kind;
   auto db = pool_.acquire();
   Transaction snapshot(*db, Transaction::Kind::Read);
-  // An import stamps the data; without a current cycle the declination follows the day.
+  // An import stamps the data; the declination changes with the AIRAC cycle.
   auto stampOf = db->prepare("SELECT value FROM meta WHERE key = 'navdata_imported_at'");
   const std::string stamp = (stampOf.step() ? stampOf.getText(0) : std::string()) + "|" +
-                            std::to_string(static_cast<long>(declinationYear(*db) * 365.25));
+                            std::to_string(static_cast<long>(declinationYear() * 365.25));
   {
     std::lock_guard lock(mutex_);
     if (stamp != cacheStamp_) {
@@ -141,7 +136,7 @@ json ProcedureService::compose(Database& db, const Request& request) {
   if (!airport.step()) throw ApiError(404, "Airport " + ident + " not found");
   const double airportLat = airport.getDouble(0), airportLon = airport.getDouble(1);
   const double airportElevationFt = airport.isNull(2) ? 0.0 : airport.getDouble(2);
-  const double year = declinationYear(db);
+  const double year = declinationYear();
 
   // Procedures in authored order, with their legs and runways.
   std::vector<Procedure> procedures;

@@ -1,5 +1,7 @@
 #include "api.hpp"
 
+#include "airac.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -468,17 +470,7 @@ ApiReply Api::airportByIcao(std::string_view icao) {
 }
 
 ApiReply Api::airacs() {
-  auto db = pool_.acquire();
-  auto stmt = db->prepare(
-      "SELECT pk_id, airac_name, cycle_number, year, effective_date, expiry_date,"
-      " is_current_db_effective = 1 AS is_current_db_effective, created_at FROM airacs ORDER BY effective_date");
-  json list = json::array();
-  while (stmt.step()) {
-    json row = rowObject(stmt);
-    row["is_current_db_effective"] = stmt.getInt(6) != 0;
-    list.push_back(std::move(row));
-  }
-  return ok({{"airacs", std::move(list)}});
+  return ok({{"airacs", airacList(nowMs() / 1000, settings_.airacBehind)}});
 }
 
 ApiReply Api::runways(std::string_view icao) {

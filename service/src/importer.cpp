@@ -139,7 +139,7 @@ struct Importer {
   VariationGrid variations;
 
   void clear() {
-    for (const char* table : {"runways", "frequencies", "vors", "ndbs", "waypoints", "airways", "airacs",
+    for (const char* table : {"runways", "frequencies", "vors", "ndbs", "waypoints", "airways",
                               "airports", "airports_geo", "vors_geo", "ndbs_geo", "waypoints_geo", "airways_geo",
                               "search_names", "procedure_legs", "procedure_runways"})
       db.exec(std::string("DELETE FROM ") + table);
@@ -353,23 +353,6 @@ double requireNumber(const json& object, const char* key, const char* where) {
 void Importer::demoRegion(const std::filesystem::path& file) {
   const json root = readJsonFile(file);
   if (!root.is_object()) throw std::runtime_error("demo region is not an object: " + file.string());
-
-  auto airac = db.prepare(
-      "INSERT INTO airacs (airac_name, cycle_number, year, effective_date, expiry_date, is_current_db_effective,"
-      " created_at) VALUES (?,?,?,?,?,?,?)");
-  int current = 0;
-  for (const auto& c : requireArray(root, "airacs")) {
-    const bool isCurrent = c.value("is_current_db_effective", false);
-    current += isCurrent ? 1 : 0;
-    airac.bind(1, requireText(c, "airac_name", "AIRAC cycle")).bind(2, requireText(c, "cycle_number", "AIRAC cycle"))
-        .bind(3, static_cast<std::int64_t>(requireNumber(c, "year", "AIRAC cycle")))
-        .bind(4, requireText(c, "effective_date", "AIRAC cycle")).bind(5, requireText(c, "expiry_date", "AIRAC cycle"))
-        .bind(6, isCurrent ? 1 : 0).bind(7, requireText(c, "created_at", "AIRAC cycle"));
-    airac.run();
-    airac.reset();
-    ++stats.airacs;
-  }
-  if (stats.airacs > 0 && current != 1) throw std::runtime_error("demo region: exactly one AIRAC cycle must be current");
 
   // Positions of the region's fixes, for the airway points.
   std::unordered_map<std::string, std::pair<double, double>> fixes;

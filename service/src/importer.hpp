@@ -18,7 +18,7 @@ struct ImportSources {
 
 struct ImportStats {
   long airports = 0, runways = 0, frequencies = 0, vors = 0, ndbs = 0, waypoints = 0,
-       airways = 0, airacs = 0, procedureLegs = 0;
+       airways = 0, procedureLegs = 0;
 };
 
 // Replaces every navigation table in one transaction; user data is kept.

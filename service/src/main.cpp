@@ -4,12 +4,14 @@
 //   vireo-service user add NAME [options]     (password on standard input)
 //   vireo-service weather import FILE... [options]
 //   vireo-service weather decode [options]    (reports on standard input)
+//   vireo-service traffic publish [options]   (a new sector-file version)
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "records.hpp"
 #include "procedures/procedure_routes.hpp"
 #include "routes.hpp"
+#include "traffic_routes.hpp"
 #include "weather_routes.hpp"
 #include "weather_service.hpp"
 #include "schema.hpp"
@@ -40,7 +43,8 @@ int usage(const char* reason) {
                "       vireo-service import [--ourairports DIR] [options]\n"
                "       vireo-service user add NAME [options]   (reads the password from standard input)\n"
                "       vireo-service weather import FILE... [options]   (raw reports one per line, or CSV with raw_text)\n"
-               "       vireo-service weather decode [options]   (reports on standard input, JSON records out)\n%s",
+               "       vireo-service weather decode [options]   (reports on standard input, JSON records out)\n"
+               "       vireo-service traffic publish [options]  (publishes a new version of the sector files)\n%s",
                optionsHelp());
   return 2;
 }
@@ -59,7 +63,7 @@ ImportStats runImport(Database& db, const Settings& settings) {
   logEvent(LogLevel::Info, "navigation data imported",
            {{"airports", stats.airports}, {"runways", stats.runways}, {"frequencies", stats.frequencies},
             {"vors", stats.vors}, {"ndbs", stats.ndbs}, {"waypoints", stats.waypoints},
-            {"airway_points", stats.airways}, {"airacs", stats.airacs}, {"procedure_legs", stats.procedureLegs},
+            {"airway_points", stats.airways}, {"procedure_legs", stats.procedureLegs},
             {"seconds", seconds},
             {"ourairports", sources.ourairportsDir ? sources.ourairportsDir->string() : std::string("none")}});
   return stats;
@@ -76,6 +80,30 @@ std::unique_ptr<Database> openDatabase(const Settings& settings) {
 vireo::weather::WeatherService::Clock weatherClock(const Settings& settings) {
   if (settings.weatherClock) return [t = *settings.weatherClock] { return t; };
   return [] { return nowMs() / 1000; };
+}
+
+// The simulated network's clock: fixed by the setting, else real time.
+vireo::traffic::TrafficService::Clock trafficClock(const Settings& settings) {
+  if (settings.trafficClock) return [t = *settings.trafficClock] { return t; };
+  return [] { return nowMs() / 1000; };
+}
+
+std::optional<std::int64_t> userId(Database& db, const std::string& username) {
+  auto stmt = db.prepare("SELECT id FROM users WHERE username = ?");
+  stmt.bind(1, username);
+  if (!stmt.step()) return std::nullopt;
+  return stmt.getInt(0);
+}
+
+int trafficCommand(const std::vector<std::string>& args) {
+  if (args.size() < 3 || args[2] != "publish") return usage("traffic needs publish");
+  Settings settings;
+  applyEnvironment(settings);
+  applyOptions(settings, args, 3);
+  auto db = openDatabase(settings);
+  const auto version = vireo::traffic::publishNavdataVersion(*db, trafficClock(settings)());
+  std::printf("%s\n", version.dump().c_str());
+  return 0;
 }
 
 int weatherCommand(const std::vector<std::string>& args) {
@@ -132,11 +160,21 @@ int serve(const Settings& settings) {
   api.prepareDatabase();
   vireo::weather::WeatherService weather(settings.databaseFile(), settings.weatherSeed, weatherClock(settings));
   vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
+  std::unique_ptr<vireo::traffic::TrafficService> traffic;
+  {
+    auto db = openDatabase(settings);
+    vireo::traffic::TrafficService::Options options{settings.trafficSeed, settings.trafficPilots, userId(*db, settings.demoUser),
+                                                    trafficClock(settings)};
+    traffic = std::make_unique<vireo::traffic::TrafficService>(
+        vireo::traffic::loadWorld(*db, vireo::traffic::demoRegionAirports(settings.demoRegion.string())), options,
+        settings.databaseFile());
+  }
   ProcedureService procedures(settings.databaseFile());
-  HttpServer server(api, [&mapService, &weather, &procedures](vireo::http::Router& routes, const Authorize& authorize) {
+  HttpServer server(api, [&mapService, &weather, &procedures, &traffic](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize);
     registerProcedureRoutes(routes, procedures, authorize);
+    vireo::traffic::registerRoutes(routes, *traffic);
   });
   const int port = server.bind();
   mapService.setPublicBaseUrl(publicBaseOf(settings, port));
@@ -189,6 +227,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "weather") return weatherCommand(args);
+    if (command == "traffic") return trafficCommand(args);
     if (command == "--help" || command == "help") return usage(nullptr), 0;
     return usage(("unknown command " + command).c_str());
   } catch (const std::invalid_argument& e) {

@@ -160,17 +160,6 @@ CREATE TABLE IF NOT EXISTS procedure_runways (
   PRIMARY KEY (airport_identifier, procedure_kind, procedure_identifier, runway_identifier)
 );
 
-CREATE TABLE IF NOT EXISTS airacs (
-  pk_id INTEGER PRIMARY KEY,
-  airac_name TEXT NOT NULL,
-  cycle_number TEXT NOT NULL UNIQUE,
-  year INTEGER NOT NULL,
-  effective_date TEXT NOT NULL,
-  expiry_date TEXT NOT NULL,
-  is_current_db_effective INTEGER NOT NULL DEFAULT 0,
-  created_at TEXT NOT NULL
-);
-
 CREATE VIRTUAL TABLE IF NOT EXISTS airports_geo USING rtree(id, min_lat, max_lat, min_lon, max_lon);
 CREATE VIRTUAL TABLE IF NOT EXISTS vors_geo USING rtree(id, min_lat, max_lat, min_lon, max_lon);
 CREATE VIRTUAL TABLE IF NOT EXISTS ndbs_geo USING rtree(id, min_lat, max_lat, min_lon, max_lon);

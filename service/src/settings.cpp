@@ -101,6 +101,10 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "login-backoff-max") s.loginBackoffMaxMs = parseInteger(name, value, 1, 86'400'000);
   else if (name == "weather-seed") s.weatherSeed = static_cast<std::uint64_t>(parseInteger(name, value, 0, INT64_MAX));
   else if (name == "weather-clock") s.weatherClock = parseUtcTime(name, value);
+  else if (name == "traffic-seed") s.trafficSeed = static_cast<std::uint64_t>(parseInteger(name, value, 0, INT64_MAX));
+  else if (name == "traffic-clock") s.trafficClock = parseUtcTime(name, value);
+  else if (name == "traffic-pilots") s.trafficPilots = static_cast<int>(parseInteger(name, value, 1, 100000));
+  else if (name == "airac-behind") s.airacBehind = value == "1" || value == "true";
   else if (name == "log-requests") s.logRequests = value != "0" && value != "false";
   else if (name == "cors-origins") s.corsOrigins = splitList(value);
   else throw std::invalid_argument("unknown option --" + name);
@@ -139,6 +143,10 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_LOG_REQUESTS", "log-requests"},
     {"VIREO_WEATHER_SEED", "weather-seed"},
     {"VIREO_WEATHER_CLOCK", "weather-clock"},
+    {"VIREO_TRAFFIC_SEED", "traffic-seed"},
+    {"VIREO_TRAFFIC_CLOCK", "traffic-clock"},
+    {"VIREO_TRAFFIC_PILOTS", "traffic-pilots"},
+    {"VIREO_AIRAC_BEHIND", "airac-behind"},
     {"VIREO_CORS_ORIGINS", "cors-origins"},
     {"VIREO_MAX_HEADER_BYTES", "max-header-bytes"},
     {"VIREO_MAX_HEADERS", "max-headers"},
@@ -272,6 +280,10 @@ const char* optionsHelp() {
          "  --log-requests 0|1        one log line per request (1)\n"
          "  --weather-seed N          seed of the synthetic weather (17)\n"
          "  --weather-clock TIME      fix the weather's time (2026-12-16T06:00Z or epoch seconds)\n"
+         "  --traffic-seed N          seed of the simulated online network (21)\n"
+         "  --traffic-clock TIME      fix the network's time (2026-12-16T06:00Z or epoch seconds)\n"
+         "  --traffic-pilots N        simulated pilots online (1500)\n"
+         "  --airac-behind 0|1        flag the cycle before the one in force as the database's (0)\n"
          "Secret values may instead come from VIREO_PAYLOAD_PRIVATE_KEY, VIREO_JWT_KEY,\n"
          "VIREO_BETA_API_KEY and VIREO_DEMO_PASSWORD.\n";
 }

@@ -50,6 +50,10 @@ struct Settings {
   int threads = 0;  // I/O threads; 0: one per processor
   std::uint64_t weatherSeed = 17;                 // the synthetic atmosphere's seed
   std::optional<std::int64_t> weatherClock;       // epoch seconds the weather is fixed at; none: real time
+  std::uint64_t trafficSeed = 21;                 // the simulated online network's seed
+  std::optional<std::int64_t> trafficClock;       // epoch seconds the network is fixed at; none: real time
+  int trafficPilots = 1500;                       // simulated pilots connected at once
+  bool airacBehind = false;                       // the database serves the cycle before the one in force
   bool logRequests = true;
   std::vector<std::string> corsOrigins = defaultCorsOrigins();
 

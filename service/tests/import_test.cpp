@@ -41,8 +41,6 @@ class ImportTest : public ::testing::Test {
           "7,5,\"XYZW\",\"TWR\",\"FIXTURE TOWER\",118.1\n"
           "8,999,\"NOPE\",\"TWR\",\"ELSEWHERE\",118.2\n");
     write("demo.json", R"({
-      "airacs":[{"airac_name":"AIRAC 2612","cycle_number":"2612","year":2026,"effective_date":"2026-11-26",
-                 "expiry_date":"2026-12-24","is_current_db_effective":true,"created_at":"2026-11-19T00:00:00Z"}],
       "airports":[{"airport_identifier":"ZBAA","transition_altitude":9800}],
       "waypoints":[{"waypoint_identifier":"ALPHA","waypoint_type":"W","waypoint_latitude":10.5,"waypoint_longitude":20.5},
                    {"waypoint_identifier":"BRAVO","waypoint_type":"W","waypoint_latitude":11.5,"waypoint_longitude":20.5}],
@@ -126,10 +124,6 @@ TEST_F(ImportTest, ABrokenSourceLeavesThePreviousDataInPlace) {
     const char* reason;
   } cases[] = {
       {"unknown fix", R"({"airways":[{"route_identifier":"Q9","points":["NOWHERE"]}]})", "unknown fix NOWHERE"},
-      {"two current cycles",
-       R"({"airacs":[{"airac_name":"A","cycle_number":"1","year":2026,"effective_date":"x","expiry_date":"y","is_current_db_effective":true,"created_at":"z"},
-                     {"airac_name":"B","cycle_number":"2","year":2026,"effective_date":"x","expiry_date":"y","is_current_db_effective":true,"created_at":"z"}]})",
-       "exactly one AIRAC"},
       {"unknown airport", R"({"airports":[{"airport_identifier":"QQQQ"}]})", "QQQQ"},
       {"not JSON", "{", "not valid JSON"},
   };

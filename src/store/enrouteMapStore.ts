@@ -4,6 +4,7 @@ import type { LayerGroup, LayerOverrides } from '../configs/map/enrouteLayerGrou
 import { ALL_AIRPORT_CATEGORIES, type AirportCategory, type AirwayBand } from '../configs/map/enrouteMapFilters';
 import { DEFAULT_PRESET, type EnrouteMapPreset } from '../configs/map/enrouteMapPresets';
 import { registerSessionReset } from '../services/api/auth/sessionLogout';
+import type { OnlinePilotRecord } from '../services/atc/types';
 import { readStorage, writeStorage } from '../utils/dom/safeStorage';
 import {
   MAP_PREFERENCES_KEY,
@@ -16,8 +17,8 @@ import {
   type TrafficIconTheme,
 } from './enrouteMapPreferences';
 
-/** An online pilot as the traffic feed reports it. */
-export type OnlinePilot = Record<string, unknown>;
+/** An online pilot as the traffic service reports it. */
+export type OnlinePilot = OnlinePilotRecord;
 
 export interface EnrouteMapState extends EnrouteMapPreferences {
   map: MapLibreMap | null;

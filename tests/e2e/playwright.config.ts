@@ -26,6 +26,8 @@ export default defineConfig({
       cwd: '../..',
       url: `http://127.0.0.1:${port}/`,
       reuseExistingServer: false,
+      // A lighter simulated network than the default 1,500 pilots: the page renders in software here.
+      env: { VIREO_TRAFFIC_PILOTS: process.env.VIREO_TRAFFIC_PILOTS ?? '300' },
       timeout: 120_000,
     },
     {
@@ -34,7 +36,7 @@ export default defineConfig({
       command: `scripts/e2e-server.sh ${port + 1000}`,
       cwd: '../..',
       url: `http://127.0.0.1:${port + 1000}/`,
-      env: { VIREO_WEATHER_CLOCK: '2026-07-22T12:00Z' },
+      env: { VIREO_WEATHER_CLOCK: '2026-07-22T12:00Z', VIREO_TRAFFIC_PILOTS: '300' },
       reuseExistingServer: false,
       timeout: 120_000,
     },

@@ -9,6 +9,10 @@ import { MapNorthResetButton } from './northReset/MapNorthResetButton';
 import { SearchResultMapHost } from './SearchResultMapHost';
 import { AirportProcedureMapHost } from './AirportProcedureMapHost';
 import { AirportProcedurePanelReopenChip } from '../airports/procedure/AirportProcedurePanelReopenChip';
+import { OwnshipMapHost } from './OwnshipMapHost';
+import { AtcSectorMapHost } from './AtcSectorMapHost';
+import { TrafficPanelEvents } from '../ownship/TrafficPanelEvents';
+import { AtcDataInitializer } from '../../hooks/atc/AtcDataInitializer';
 import { SearchPanelEvents } from '../search/SearchPanelEvents';
 import './enroute.css';
 
@@ -22,6 +26,10 @@ export function EnrouteMapTools() {
       <MeasureMapHost />
       <SearchResultMapHost />
       <AirportProcedureMapHost />
+      <AtcDataInitializer />
+      <AtcSectorMapHost />
+      <OwnshipMapHost />
+      <TrafficPanelEvents />
       <SearchPanelEvents />
       {signedIn && styled ? (
         <>

@@ -6,7 +6,7 @@ import { createFakeTransport, envelope, type FakeHandler } from '../../services/
 import { dispatchAppEvent, subscribeAppEvent } from '../../services/events/appCustomEvents';
 import type { SearchItem } from '../../services/search/searchItem';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
-import { useOnlineTrafficStore } from '../../store/onlineTrafficStore';
+import { useAtcStore } from '../../store/atcStore';
 import { useSearchPanelStore } from '../../store/searchPanelStore';
 import { SearchPanelEvents } from './SearchPanelEvents';
 import { SearchPanelRoot } from './SearchPanelRoot';
@@ -26,7 +26,8 @@ beforeAll(async () => {
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   state().reset();
-  useOnlineTrafficStore.getState().reset();
+  useEnrouteMapStore.getState().setPilots([]);
+  useAtcStore.getState().resetAtc();
   useEnrouteMapStore.getState().setTrafficEnabled(true);
   useSearchPanelStore.setState({ desktopOpen: true });
 });
@@ -76,7 +77,7 @@ describe('search panel', () => {
   });
 
   it('lists online hits first on All and hides database hits on Online', () => {
-    useOnlineTrafficStore.getState().setPilots([{ callsign: 'CES5001', cid: '1', flight_plan: { departure: 'ZSPD', arrival: 'ZBAA' } }]);
+    useEnrouteMapStore.getState().setPilots([{ callsign: 'CES5001', cid: '1', flight_plan: { departure: 'ZSPD', arrival: 'ZBAA' } }]);
     useSearchPanelStore.setState({ query: 'ZSPD', results: [{ id: 'airport:1:ZSPD:0', type: 'airport', title: 'ZSPD', subtitle: '', description: '', colorClassName: '', coord: null, raw: {} }] });
     render(<SearchPanelRoot />);
     const titles = () => [...document.querySelectorAll('.ts-search-row-title')].map((e) => e.textContent);

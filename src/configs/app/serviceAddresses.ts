@@ -30,6 +30,10 @@ export const serviceAddresses = {
   backendBaseDev: setting('VITE_BACKEND_BASE_DEV', `${LOCAL_SERVICE}/vireo-api`),
   /** Online-traffic service root (serves /Map/...). */
   onlineTrafficBase: setting('VITE_ONLINE_TRAFFIC_BASE', SERVING_SERVICE),
+  /** Public navigation-data files (sector outlines and their version). */
+  publicNavdataBase: setting('VITE_PUBLIC_NAVDATA_BASE', `${SERVING_SERVICE}/efb/public-navdata`),
+  /** The online network's web map; a pilot's page is `?track=CALLSIGN`. */
+  onlineMapBase: setting('VITE_ONLINE_MAP_BASE', `${SERVING_SERVICE}/online-map`),
   /** Address the start-up network probe requests (no-CORS, answer unread). */
   reachabilityProbe: setting('VITE_REACHABILITY_PROBE', `${SERVING_SERVICE}/`),
 } as const;

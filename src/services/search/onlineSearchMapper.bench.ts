@@ -1,6 +1,6 @@
 // Online text matching per keystroke over 5,000 pilots: `npx vitest bench --run src/services/search`.
 import { bench, describe } from 'vitest';
-import type { OnlineControllerRecord, OnlinePilotRecord } from '../../store/onlineTrafficStore';
+import type { OnlineControllerRecord, OnlinePilotRecord } from '../atc/types';
 import { matchOnlineByLocation, matchOnlineByText } from './onlineSearchMapper';
 
 const AIRPORTS = ['ZBAA', 'ZSPD', 'ZSSS', 'ZGGG', 'RJTT', 'KLAX', 'EGLL', 'VHHH', 'WSSS', 'OMDB'];

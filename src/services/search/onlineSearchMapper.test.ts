@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { OnlineControllerRecord, OnlinePilotRecord } from '../../store/onlineTrafficStore';
+import type { OnlineControllerRecord, OnlinePilotRecord } from '../atc/types';
 import { controllerItem, matchOnlineByLocation, matchOnlineByText, pilotItem, searchDistanceNm } from './onlineSearchMapper';
 
 const pilot = (callsign: string, extra: Partial<OnlinePilotRecord> = {}): OnlinePilotRecord => ({ callsign, cid: '1000', ...extra });

@@ -1,4 +1,4 @@
-import type { OnlineControllerRecord, OnlinePilotRecord } from '../../store/onlineTrafficStore';
+import { facilityName, ratingName, type OnlineControllerRecord, type OnlinePilotRecord } from '../atc/types';
 import { compareInUiLocale } from '../../utils/format/localeCollator';
 import { EARTH_RADIUS_M, greatCircleMetres, METRES_PER_NM } from '../../utils/geo/greatCircle';
 import { coordOf, SEARCH_ITEM_COLOR_CLASS, textOf, type SearchCoord, type SearchItem } from './searchItem';
@@ -14,31 +14,7 @@ export function searchDistanceNm(a: SearchCoord, b: SearchCoord): number {
   return metres / METRES_PER_NM;
 }
 
-const FACILITY_NAMES: Record<number, string> = { 0: 'APP', 1: 'CTR', 2: 'GND', 3: 'TWR', 4: 'FSS' };
-
-const RATING_NAMES: Record<number, string> = {
-  0: 'Ban',
-  1: 'Observer',
-  2: 'Student1',
-  3: 'Student2',
-  4: 'Student3',
-  5: 'Controller1',
-  6: 'Controller2',
-  7: 'Controller3',
-  8: 'Instructor1',
-  9: 'Instructor2',
-  10: 'Instructor3',
-  11: 'Supervisor',
-  12: 'Administrator',
-};
-
-export function facilityName(code: unknown): string {
-  return FACILITY_NAMES[Number(code)] ?? 'CTR';
-}
-
-export function ratingName(code: unknown): string {
-  return RATING_NAMES[Number(code)] ?? 'Observer';
-}
+export { facilityName, ratingName };
 
 function finite(value: unknown): number | null {
   return typeof value === 'number' && Number.isFinite(value) ? value : null;

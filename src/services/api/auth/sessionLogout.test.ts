@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useAirportPanelStore } from '../../../store/airportPanelStore';
 import { useAppInitStore } from '../../../store/appInitStore';
 import { useEnrouteMapStore } from '../../../store/enrouteMapStore';
-import { useOnlineTrafficStore } from '../../../store/onlineTrafficStore';
+import { useAtcStore } from '../../../store/atcStore';
 import { usePersonalPanelStore } from '../../../store/personalPanelStore';
 import { distinctPrimaryPanelStores } from '../../../store/primaryPanelStoreRegistry';
 import { useSearchPanelStore } from '../../../store/searchPanelStore';
@@ -61,7 +61,8 @@ describe('sign-out reset', () => {
     map.setPilots([{ callsign: 'CES123' }]);
     map.setOwnshipCallsign('CES123');
     map.setLiquidGlassStrength('strong');
-    useOnlineTrafficStore.getState().setPilots([{ callsign: 'CES123' }]);
+    useAtcStore.getState().setControllers([{ callsign: 'ZSHA_CTR' }]);
+    useAtcStore.getState().setSelectedSectorId('ZSHA_CTR');
     useSearchPanelStore.getState().setQuery('ZSPD');
     useAirportPanelStore.getState().setHistory([{ historyId: 1 } as never]);
     for (const store of distinctPrimaryPanelStores) store.getState().setDesktopOpen(true);
@@ -70,7 +71,7 @@ describe('sign-out reset', () => {
     sessionLogout();
 
     expect(useEnrouteMapStore.getState()).toMatchObject({ pilots: [], ownshipCallsign: null, liquidGlassStrength: 'strong' });
-    expect(useOnlineTrafficStore.getState().pilots).toEqual([]);
+    expect(useAtcStore.getState()).toMatchObject({ controllers: [], sectors: [], selectedSectorId: null });
     expect(useSearchPanelStore.getState().query).toBe('');
     expect(useAirportPanelStore.getState().history).toEqual([]);
     for (const store of distinctPrimaryPanelStores) expect(store.getState().desktopOpen).toBe(false);

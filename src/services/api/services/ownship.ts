@@ -4,6 +4,7 @@ import { pathSegment } from '../core/pathSegment';
 /** The online-traffic service's list body; `flights` is always an array here. */
 export interface OnlineListReply {
   flights: Record<string, unknown>[];
+  controllers?: unknown;
   [member: string]: unknown;
 }
 

@@ -1,0 +1,70 @@
+// The simulated online network as the service serves it: the pilot and controller list of the
+// current step (serialised once per step), one pilot's track, and the published sector files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "controllers.hpp"
+#include "db.hpp"
+#include "simulation.hpp"
+#include "world.hpp"
+
+namespace vireo::traffic {
+
+// "2026-12-16T06:00:00Z".
+std::string isoTime(std::int64_t epochSeconds);
+
+// The sector-file version record now published (the first is created when none is); a new
+// one is published by `publishNavdataVersion`.
+nlohmann::json currentNavdataVersion(service::Database& db, std::int64_t now);
+nlohmann::json publishNavdataVersion(service::Database& db, std::int64_t now);
+
+// The online list of a simulation state and the controllers online.
+nlohmann::json onlineListJson(const Simulation& simulation, const std::vector<OnlineController>& controllers);
+// One pilot's track reply.
+nlohmann::json trackJson(const Pilot& pilot);
+
+class TrafficService {
+ public:
+  using Clock = std::function<std::int64_t()>;  // epoch seconds
+  static constexpr std::int64_t kStepSeconds = 5;
+
+  struct Options {
+    std::uint64_t seed = 21;
+    int pilots = 1500;
+    std::optional<std::int64_t> demoCid;
+    Clock clock;
+  };
+
+  TrafficService(World world, const Options& options, std::filesystem::path databaseFile);
+
+  std::shared_ptr<const std::string> onlineList();
+  // The track reply of a pilot (or the empty track of a controller); none when not online.
+  std::optional<nlohmann::json> client(const std::string& callsign);
+  nlohmann::json navdataVersion();
+  std::shared_ptr<const std::string> sectorFile() const { return sectors_; }
+
+ private:
+  void catchUp();  // under mutex_
+
+  World world_;
+  Options options_;
+  std::vector<CentreStation> centres_;
+  std::vector<Position> positions_;
+  std::unique_ptr<Simulation> simulation_;
+  std::shared_ptr<const std::string> sectors_;
+  service::DatabasePool pool_;
+  std::mutex mutex_;
+  std::vector<OnlineController> controllers_;
+  std::shared_ptr<const std::string> list_;
+  std::int64_t listStep_ = -1;
+};
+
+}  // namespace vireo::traffic
