@@ -61,6 +61,7 @@ class MapService {
   // The address clients reach the map resources at. Set before serving: the bound port
   // may only be known once listening.
   void setPublicBaseUrl(std::string base) { settings_.publicBaseUrl = std::move(base); }
+  const std::string& publicBaseUrl() const { return settings_.publicBaseUrl; }
 
  private:
   std::optional<TileCache::Blob> raster(const std::string& kind, const TileId& tile, int maxZoom, Fetch how,

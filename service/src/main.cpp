@@ -172,7 +172,7 @@ int serve(const Settings& settings) {
   ProcedureService procedures(settings.databaseFile());
   HttpServer server(api, [&mapService, &weather, &procedures, &traffic](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
-    vireo::weather::registerRoutes(routes, weather, authorize);
+    vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
     registerProcedureRoutes(routes, procedures, authorize);
     vireo::traffic::registerRoutes(routes, *traffic);
   });

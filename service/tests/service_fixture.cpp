@@ -134,7 +134,7 @@ void TestService::start() {
   });
   procedures_ = std::make_unique<ProcedureService>(settings.databaseFile());
   server_ = std::make_unique<HttpServer>(*api_, [this](http::Router& routes, const Authorize& authorize) {
-    weather::registerRoutes(routes, *weather_, authorize);
+    weather::registerRoutes(routes, *weather_, authorize, [this] { return "http://127.0.0.1:" + std::to_string(port); });
     registerProcedureRoutes(routes, *procedures_, authorize);
   });
   port = server_->bind();

@@ -39,7 +39,8 @@ bool acceptsGzip(const std::string& acceptEncoding) {
 
 }  // namespace
 
-void registerRoutes(http::Router& server, WeatherService& service, Authorizer authorize) {
+void registerRoutes(http::Router& server, WeatherService& service, Authorizer authorize,
+                    std::function<std::string()> publicBase) {
   const auto route = [&server, &service, authorize](const char* path, nlohmann::json (WeatherService::*product)(std::string_view)) {
     server.Get(path, [&service, authorize, product](const http::Request& req, http::Response& res) {
       if (!authorize(req, res)) return;
@@ -58,9 +59,9 @@ void registerRoutes(http::Router& server, WeatherService& service, Authorizer au
     send(res, service::Api::guard([&] { return service::ApiReply{200, service::envelope(0, "success", service.airSigmets())}; }));
   }, http::Work::Pool);
 
-  server.Get("/radar/public/weather-maps.json", [&service](const http::Request& req, http::Response& res) {
+  server.Get("/radar/public/weather-maps.json", [&service, publicBase](const http::Request&, http::Response& res) {
     guardedPublic(res, [&] {
-      const std::string host = map::publicBaseUrl(map::defaultMapSettings(), req.get_header_value("Host"));
+      const std::string host = publicBase();
       res.set_header("Access-Control-Allow-Origin", "*");
       res.set_header("Cache-Control", "no-cache");
       res.set_content(RadarImagery::index(host, service.now()).dump(), kJson);

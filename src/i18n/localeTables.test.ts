@@ -10,7 +10,7 @@ import { localeTables } from './tables';
  * "app.release.notes.v1_7_2.highlights"). Every table key under one of these
  * counts as used. Add a prefix here when code builds keys this way.
  */
-const DYNAMIC_KEY_PREFIXES: readonly string[] = ['app.release.notes.', 'weatherRadar.layersMeta.', 'weatherRadar.errors.'];
+const DYNAMIC_KEY_PREFIXES: readonly string[] = ['app.release.notes.', 'weatherRadar.layersMeta.', 'weatherRadar.errors.', 'atc.load.'];
 
 const SRC = join(__dirname, '..');
 const LOCALES_DIR = join(__dirname, 'locales');

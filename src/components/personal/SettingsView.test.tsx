@@ -75,6 +75,8 @@ describe('settings panel', () => {
       ['Airport', 'false'],
       ['Liquid Glass*', 'false'],
       ['Weather radar', 'false'],
+      ['Online traffic', 'false'],
+      ['Navigation data', 'false'],
       ['Version', 'false'],
     ]);
     expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();

@@ -8,7 +8,7 @@ import { localeTables } from '../../i18n/tables';
  * Characters of the Japanese texts that the source font itself does not have
  * (the browser draws them with a system font); nothing else may be missing.
  */
-const NOT_IN_SOURCE_FONT = new Set(['简']); // "简体中文", the Chinese locale's own name
+const NOT_IN_SOURCE_FONT = new Set(['简', '℃']); // "简体中文" (the Chinese locale's own name) and "0℃高度": the bundled Japanese font lacks both
 
 function tableCharacters(value: unknown, into = new Set<string>()): Set<string> {
   if (typeof value === 'string') {
