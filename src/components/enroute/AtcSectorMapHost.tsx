@@ -1,10 +1,17 @@
-import type { MapMouseEvent } from 'maplibre-gl';
+import type { Map as MapLibreMap, MapMouseEvent } from 'maplibre-gl';
 import { useMemo } from 'react';
 import { useMapLayerHost, type OverlayBinding } from '../../hooks/map/useMapLayerHost';
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
 import { ATC_SECTOR_SOURCE_ID, atcSectorFeatures, atcSectorLayers, CLICK_ORDER, fillLayerId } from '../../services/map/atc/AtcSectorLayerManager';
 import { useAtcStore } from '../../store/atcStore';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
+
+function drawnAbove(map: MapLibreMap, event: MapMouseEvent, sectorLayerIds: string[]): boolean {
+  const order = map.getStyle().layers.map((l) => l.id);
+  const top = Math.max(...sectorLayerIds.map((id) => order.indexOf(id)));
+  const above = order.slice(top + 1);
+  return above.length > 0 && map.queryRenderedFeatures(event.point, { layers: above }).length > 0;
+}
 
 /** Staffed ATC sectors on the enroute map; a click opens the sector's controller. */
 export function AtcSectorMapHost() {
@@ -40,9 +47,9 @@ export function AtcSectorMapHost() {
               hit = undefined;
             }
             if (!hit) continue;
-            // A click on an aircraft belongs to the traffic card.
-            const aircraft = ['ts-ownship-traffic-symbol', 'ts-ownship-pilots-symbol', 'ts-ownship-halo'].filter((id) => m.getLayer(id));
-            if (aircraft.length && m.queryRenderedFeatures(e.point, { layers: aircraft }).length) return;
+            // A click on anything drawn above the sectors (an aircraft, a procedure, a
+            // measured line) belongs to that overlay.
+            if (drawnAbove(m, e, atcSectorLayers().map((l) => l.id))) return;
             dispatchAppEvent('ts-atc-sector-click', { sectorId: hit });
             return;
           }
