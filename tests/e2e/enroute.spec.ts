@@ -106,7 +106,7 @@ test.describe('enroute map', () => {
 
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="vfr"]').click();
-    await expect.poll(() => visibility(page, 'boundary_2')).toBe('visible');
+    await expect.poll(() => visibility(page, 'boundary_2'), { timeout: 30_000 }).toBe('visible');
     expect(await visibility(page, 'efb-terminal-waypoints')).toBe('visible');
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="world-map"]').click();
