@@ -66,7 +66,9 @@ TEST(RadarFrames, PastFramesEndAtTheLastTenMinuteMarkAndTheNowcastFollows) {
     EXPECT_EQ(times[12], c.last) << c.now;
     for (std::size_t i = 0; i < times.size(); ++i) {
       EXPECT_EQ(times[i] % 600, 0);
-      if (i) EXPECT_EQ(times[i] - times[i - 1], 600);
+      if (i) {
+        EXPECT_EQ(times[i] - times[i - 1], 600);
+      }
     }
     const json index = RadarImagery::index("http://h", c.now);
     ASSERT_EQ(index["radar"]["past"].size(), 13u);
@@ -257,7 +259,9 @@ TEST(AirSigmet, AreasAreValidRingsIssuedOnScheduleWithTheirReportText) {
     EXPECT_GT(signedArea(ring), 0) << "counter-clockwise outer ring";
     for (std::size_t i = 0; i + 1 < ring.size(); ++i)
       for (std::size_t j = i + 2; j + 1 < ring.size(); ++j)
-        if (!(i == 0 && j + 2 == ring.size())) EXPECT_FALSE(segmentsCross(ring[i], ring[i + 1], ring[j], ring[j + 1]));
+        if (!(i == 0 && j + 2 == ring.size())) {
+          EXPECT_FALSE(segmentsCross(ring[i], ring[i + 1], ring[j], ring[j + 1]));
+        }
     // SIGMET issued at 04 UTC for 4 hours, AIRMET at 06 UTC for 6 hours.
     EXPECT_EQ(p["validTimeFrom"], type == "SIGMET" ? "2026-12-16T04:00:00Z" : "2026-12-16T06:00:00Z");
     EXPECT_EQ(p["validTimeTo"], type == "SIGMET" ? "2026-12-16T08:00:00Z" : "2026-12-16T12:00:00Z");
