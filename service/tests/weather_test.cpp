@@ -191,7 +191,7 @@ TEST_F(WeatherEndpoints, OverlayResourcesOverHttp) {
   EXPECT_EQ(png->status, 200);
   EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(png->body.substr(1, 3), "PNG");
-  for (const std::string bad : {last["path"].get<std::string>() + "/512/8/0/0/2/1_1.png",
+  for (const std::string& bad : {last["path"].get<std::string>() + "/512/8/0/0/2/1_1.png",
                                 last["path"].get<std::string>() + "/512/2/4/0/2/1_1.png",
                                 "/radar-data/frames/" + std::to_string(kBase + 60) + "/512/0/0/0/2/1_1.png"}) {
     const auto r = c.Get(bad);
