@@ -150,7 +150,8 @@ class Reader {
 
   void readLeg(const json& leg, const std::string& kind, const std::string& ident, std::map<std::string, long>& seqnos) {
     if (!leg.is_object()) fail("not an object");
-    for (const auto& [key, value] : leg.items()) {
+    for (const auto& item : leg.items()) {
+      const std::string& key = item.key();
       const bool known = key == "route_type" || key == "transition_identifier" || key == "path_termination" ||
                          std::any_of(kFixFields.begin(), kFixFields.end(), [&](const char* f) { return key == f; }) ||
                          std::any_of(kCopiedFields.begin(), kCopiedFields.end(), [&](const LegField& f) { return key == f.name; });
