@@ -85,6 +85,15 @@ async function openPhoneMap(page: Page, theme: 'light' | 'dark', locale = 'en-US
   await waitForMapIdle(page);
 }
 
+/**
+ * Stored map preferences for a test of the base map's own drawing. Live traffic stays off: each
+ * poll hands new data to the map's workers, and on a loaded machine a software-rendered map with
+ * terrain would not settle between polls.
+ */
+function baseMapPreferences(preset: string): string {
+  return JSON.stringify({ version: 1, preset, trafficEnabled: false });
+}
+
 const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
 
 test.describe('enroute map', () => {
@@ -287,7 +296,7 @@ test.describe('enroute map', () => {
         await page.addInitScript((z) => {
           localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }));
         }, zoom);
-        await openMap(page, { 'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }) });
+        await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
         await page.evaluate((z) => window.__vireoEnrouteMap!.jumpTo({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }), zoom);
         await waitForMapIdle(page);
         await page.screenshot({ path: info.outputPath(`landmarks-${preset}-z${zoom}.png`) });
@@ -391,9 +400,7 @@ test.describe('enroute map', () => {
         // 3D terrain in software rendering is slow to settle on a loaded machine
         test.setTimeout(300_000);
         await page.setViewportSize({ width: 1280, height: 800 });
-        await openMap(page, {
-          'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }),
-        });
+        await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
         if (theme === 'dark') {
           await page.getByRole('button', { name: 'Switch to dark theme' }).click();
           await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');

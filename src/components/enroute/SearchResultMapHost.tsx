@@ -126,7 +126,7 @@ export function SearchResultMapHost() {
       // The map library is loaded already (there is a map); this only reaches its module.
       import('maplibre-gl')
         .then(({ Marker }) => {
-          if (current) markerRef.current = new Marker({ color: '#2563eb' }).setLngLat([pin.lon, pin.lat]).addTo(map);
+          if (current) markerRef.current = new Marker({ color: '#2563eb', className: 'ts-search-pin' }).setLngLat([pin.lon, pin.lat]).addTo(map);
         })
         .catch(failed);
     }
