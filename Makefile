@@ -3,6 +3,10 @@
 SHELL := /bin/bash
 export NODE_PATH := /usr/share/nodejs
 export CCACHE_DIR ?= $(HOME)/.cache/ccache
+# Paths below the checkout are hashed relative to it, so another clone of the
+# repository reuses the compiled objects (the clean-clone test run included).
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps wasm web native run test test-native test-unit test-e2e test-desktop bench release clean
 
@@ -19,6 +23,7 @@ wasm: deps
 	  grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt 2>/dev/null || \
 	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 	    -DVIREO_BUILD_TESTS=OFF -DVIREO_BUILD_BENCHMARKS=OFF -DVIREO_WITH_HOST=OFF -DVIREO_WITH_SERVICE=OFF \
+	    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
 	    -DVIREO_PAYLOAD_PUBLIC_KEY="$$key" >/dev/null
 	cmake --build build/wasm -j2
 

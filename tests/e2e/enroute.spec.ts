@@ -90,7 +90,7 @@ async function openPhoneMap(page: Page, theme: 'light' | 'dark', locale = 'en-US
  * poll hands new data to the map's workers, and on a loaded machine a software-rendered map with
  * terrain would not settle between polls.
  */
-function baseMapPreferences(preset: string): string {
+function baseMapPreferences(preset?: string): string {
   return JSON.stringify({ version: 1, preset, trafficEnabled: false });
 }
 
@@ -104,7 +104,7 @@ test.describe('enroute map', () => {
   test('boots behind the splash and shows the demo region; a preset switches layers on the live map', async ({ page }) => {
     // The world preset turns on 3D terrain, whose first tiles are generated cold.
     test.setTimeout(240_000);
-    await openMap(page);
+    await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences() });
     const view = await page.evaluate(() => ({ c: window.__vireoEnrouteMap!.getCenter(), z: window.__vireoEnrouteMap!.getZoom() }));
     expect(view.c.lng).toBeCloseTo(121.5, 1);
     expect(view.c.lat).toBeCloseTo(31.2, 1);
