@@ -46,7 +46,7 @@ test.describe('search panel', () => {
     await openApp(page);
     await openSearch(page);
     await searchPanel(page).getByRole('searchbox').fill('ZSPD');
-    // "All" lists the online pilots bound to or from ZSPD first; the airport leads its own tab
+    // with live traffic on, "All" lists the pilots bound to or from ZSPD first; the airport leads its own tab
     await searchPanel(page).getByRole('tab', { name: 'Airport' }).click();
     await expect(rowTitles(page).first()).toHaveText('ZSPD', { timeout: 15_000 });
     await page.screenshot({ path: `${screens}/panel-results.png` });
@@ -57,7 +57,7 @@ test.describe('search panel', () => {
     await expect(detail.locator('.ts-search-field', { hasText: 'ICAO' }).locator('dd')).toHaveText('ZSPD');
     await expect(detail.locator('.ts-search-field', { hasText: 'Latitude' }).locator('dd')).toHaveText(/^31°0\d'\d\d" N$/);
     await page.screenshot({ path: `${screens}/panel-detail.png` });
-    // the selected airport is pinned on the map (beside the pulse around the pilot's own aircraft)
+    // the selected airport is pinned on the map (by its own class: the pilot's own aircraft is a marker too)
     const pin = page.locator('#enroute-chart-basemap .ts-search-pin');
     await expect(pin).toHaveCount(1);
 

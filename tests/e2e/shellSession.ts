@@ -18,13 +18,25 @@ function demoCredentials(): { user: string; password: string } | null {
  * sign-in fails and a locally stored session stands in, which is all the
  * shell needs (it makes no call that a missing backend would turn into a
  * sign-out). `path` is the page's address (the desktop host loads "/index.html").
+ *
+ * Live traffic starts off unless `liveTraffic` is set or the test stored its own choice: every
+ * poll hands new data to the map, and a software-rendered map on a busy machine may then never
+ * settle for a test that waits on it.
  */
-export async function startSignedIn(page: Page, path = '/'): Promise<'service' | 'stored-session'> {
-  await page.addInitScript(() => {
+export async function startSignedIn(page: Page, path = '/', { liveTraffic = false } = {}): Promise<'service' | 'stored-session'> {
+  await page.addInitScript((traffic) => {
     localStorage.setItem('app:init:playback', '1.7.2');
     localStorage.setItem('app:locale:v1', 'en-US');
     localStorage.setItem('app:theme:v1', 'light');
-  });
+    const key = 'enroute:map:preferences:v1';
+    let stored: Record<string, unknown> = {};
+    try {
+      stored = JSON.parse(localStorage.getItem(key) ?? '{}') ?? {};
+    } catch {
+      stored = {};
+    }
+    if (typeof stored.trafficEnabled !== 'boolean') localStorage.setItem(key, JSON.stringify({ version: 1, ...stored, trafficEnabled: traffic }));
+  }, liveTraffic);
   await page.goto(path);
   await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 15_000 });
 

@@ -23,7 +23,7 @@ async function openTrafficMap(page: Page) {
     localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: [119.5, 35.5], zoom: 4.6 }));
   });
   const first = page.waitForResponse(isList, { timeout: 60_000 });
-  await startSignedIn(page);
+  await startSignedIn(page, '/', { liveTraffic: true });
   await expect(page.getByTestId('enroute-toolbar')).toBeVisible({ timeout: 30_000 });
   return (await (await first).json()) as OnlineList;
 }
