@@ -289,43 +289,44 @@ test.describe('enroute map', () => {
   });
 
   for (const preset of ['vfr_detailed', 'ifr_high'] as const) {
-    for (const zoom of [5, 8, 11]) {
-      test(`landmarks: ${preset} at zoom ${zoom}`, async ({ page }, info) => {
-        test.setTimeout(300_000);
-        await page.setViewportSize({ width: 1280, height: 800 });
-        await page.addInitScript((z) => {
-          localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }));
-        }, zoom);
-        await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
-        await page.evaluate((z) => window.__vireoEnrouteMap!.jumpTo({ center: z === 11 ? [121.47, 31.23] : [118.0, 31.0], zoom: z }), zoom);
-        await waitForMapIdle(page);
-        await page.screenshot({ path: info.outputPath(`landmarks-${preset}-z${zoom}.png`) });
-        const rendered = await page.evaluate(() => {
-          const map = window.__vireoEnrouteMap as unknown as {
-            queryRenderedFeatures(o?: object): { layer: { id: string } }[];
-          };
-          return [...new Set(map.queryRenderedFeatures().map((f) => f.layer.id))];
-        });
-        if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
-        if (zoom >= 8) expect(rendered).toContain('waterway_river');
-        if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
-        if (zoom === 11 && preset === 'ifr_high') expect(rendered).toContain('amm-runway-label');
-        if (zoom === 11 && preset === 'vfr_detailed') {
-          // Here district names may win the space of a designator; the layer must still be shown with its data.
-          const runwayLabels = await page.evaluate(() => {
+    test(`landmarks: ${preset} at zoom 5, 8 and 11`, async ({ page }, info) => {
+      test.setTimeout(300_000);
+      await page.setViewportSize({ width: 1280, height: 800 });
+      const centre = (z: number) => (z === 11 ? [121.47, 31.23] : [118.0, 31.0]);
+      await page.addInitScript((c) => localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: c, zoom: 5 })), centre(5));
+      await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
+      for (const zoom of [5, 8, 11]) {
+        await test.step(`zoom ${zoom}`, async () => {
+          await page.evaluate(([z, c]) => window.__vireoEnrouteMap!.jumpTo({ center: c, zoom: z }), [zoom, centre(zoom)] as const);
+          await waitForMapIdle(page);
+          await page.screenshot({ path: info.outputPath(`landmarks-${preset}-z${zoom}.png`) });
+          const rendered = await page.evaluate(() => {
             const map = window.__vireoEnrouteMap as unknown as {
-              getLayer(id: string): { source: string; sourceLayer?: string } | undefined;
-              getLayoutProperty(id: string, name: string): unknown;
-              querySourceFeatures(source: string, o: { sourceLayer?: string }): unknown[];
+              queryRenderedFeatures(o?: object): { layer: { id: string } }[];
             };
-            const layer = map.getLayer('amm-runway-label');
-            if (!layer || map.getLayoutProperty('amm-runway-label', 'visibility') === 'none') return 0;
-            return map.querySourceFeatures(layer.source, { sourceLayer: layer.sourceLayer }).length;
+            return [...new Set(map.queryRenderedFeatures().map((f) => f.layer.id))];
           });
-          expect(runwayLabels).toBeGreaterThan(0);
-        }
-      });
-    }
+          if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
+          if (zoom >= 8) expect(rendered).toContain('waterway_river');
+          if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
+          if (zoom === 11 && preset === 'ifr_high') expect(rendered).toContain('amm-runway-label');
+          if (zoom === 11 && preset === 'vfr_detailed') {
+            // Here district names may win the space of a designator; the layer must still be shown with its data.
+            const runwayLabels = await page.evaluate(() => {
+              const map = window.__vireoEnrouteMap as unknown as {
+                getLayer(id: string): { source: string; sourceLayer?: string } | undefined;
+                getLayoutProperty(id: string, name: string): unknown;
+                querySourceFeatures(source: string, o: { sourceLayer?: string }): unknown[];
+              };
+              const layer = map.getLayer('amm-runway-label');
+              if (!layer || map.getLayoutProperty('amm-runway-label', 'visibility') === 'none') return 0;
+              return map.querySourceFeatures(layer.source, { sourceLayer: layer.sourceLayer }).length;
+            });
+            expect(runwayLabels).toBeGreaterThan(0);
+          }
+        });
+      }
+    });
   }
 
   for (const theme of ['light', 'dark'] as const) {
@@ -394,24 +395,25 @@ test.describe('enroute map', () => {
     expect(text).not.toMatch(/not for navigation/i);
   });
 
-  for (const theme of ['light', 'dark'] as const) {
-    for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
-      test(`looks: ${preset}, ${theme}`, async ({ page }, info) => {
-        // 3D terrain in software rendering is slow to settle on a loaded machine
-        test.setTimeout(300_000);
-        await page.setViewportSize({ width: 1280, height: 800 });
-        await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
-        if (theme === 'dark') {
-          await page.getByRole('button', { name: 'Switch to dark theme' }).click();
-          await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
-          await expect
-            .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')))
-            .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
-        }
-        await waitForMapIdle(page);
-        await page.screenshot({ path: info.outputPath(`enroute-${preset}-${theme}.png`) });
-        expect(await visibility(page, preset === 'satellite' ? 'satellite-imagery' : 'efb-airports')).toBe('visible');
-      });
-    }
+  for (const preset of ['ifr_high', 'vfr_detailed', 'satellite'] as const) {
+    test(`looks: ${preset}, light then dark`, async ({ page }, info) => {
+      // 3D terrain in software rendering is slow to settle on a loaded machine
+      test.setTimeout(300_000);
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
+      const drawnLayer = preset === 'satellite' ? 'satellite-imagery' : 'efb-airports';
+      await waitForMapIdle(page);
+      await page.screenshot({ path: info.outputPath(`enroute-${preset}-light.png`) });
+      expect(await visibility(page, drawnLayer)).toBe('visible');
+
+      await page.getByRole('button', { name: 'Switch to dark theme' }).click();
+      await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+      await expect
+        .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')))
+        .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
+      await waitForMapIdle(page);
+      await page.screenshot({ path: info.outputPath(`enroute-${preset}-dark.png`) });
+      expect(await visibility(page, drawnLayer)).toBe('visible');
+    });
   }
 });
