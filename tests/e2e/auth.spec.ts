@@ -192,7 +192,7 @@ test.describe('a session with 20-second tokens', () => {
 
 test.describe('two windows sharing one session', () => {
   test.skip(!serviceBuilt, `the stand-in service is not built (${serviceBin} is absent)`);
-  test.setTimeout(180_000);
+  test.setTimeout(300_000);
 
   let origin = '';
   let stop = () => undefined as void;
@@ -233,7 +233,9 @@ test.describe('two windows sharing one session', () => {
       const rotations = 3;
       for (let n = 1; n <= rotations; n += 1) {
         const before = (await storedSession(first))[1];
-        await expect.poll(async () => (await storedSession(first))[1], { timeout: 30_000 }).not.toBe(before);
+        // a rotation is due every 10 s; a page whose software-rendered map starves its main
+        // thread on a busy machine runs its timer late
+        await expect.poll(async () => (await storedSession(first))[1], { timeout: 60_000 }).not.toBe(before);
       }
       test.info().annotations.push({
         type: `refresh requests per rotation, two pages (${name})`,

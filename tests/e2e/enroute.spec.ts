@@ -117,6 +117,8 @@ test.describe('enroute map', () => {
     await page.locator('[data-preset-id="vfr"]').click();
     await expect.poll(() => visibility(page, 'boundary_2'), { timeout: 30_000 }).toBe('visible');
     expect(await visibility(page, 'efb-terminal-waypoints')).toBe('visible');
+    // 3D terrain in software rendering costs by the pixel: a small window keeps the switch quick
+    await page.setViewportSize({ width: 800, height: 500 });
     await page.getByTestId('enroute-preset-button').click();
     await page.locator('[data-preset-id="world-map"]').click();
     await expect.poll(() => visibility(page, 'efb-airports'), { timeout: 120_000 }).toBe('none');

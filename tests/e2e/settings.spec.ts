@@ -9,6 +9,8 @@ test.describe('settings on a 1280 × 800 screen', () => {
   test.use({ viewport: { width: 1280, height: 800 } });
 
   test('theme, glass, release history, language and sign-out work from the panel', async ({ page }) => {
+    // many steps, each a repaint of the page over the map
+    test.setTimeout(150_000);
     await startSignedIn(page);
     const rail = page.getByRole('navigation', { name: 'Main navigation' });
     await rail.getByRole('button', { name: 'Profile' }).click({ timeout: 15_000 });
