@@ -49,27 +49,36 @@ try {
     await complete;
     cdp.removeAllListeners('Tracing.dataCollected');
     if (i === 0) continue; // the first trace may start mid-transfer
+    if (process.env.VIREO_TRACE_DUMP) (await import('node:fs')).writeFileSync(process.env.VIREO_TRACE_DUMP, JSON.stringify(events));
     results.push({ ...analyse(events), bytes });
   }
   const sorted = (key) => results.map((r) => r[key]).sort((a, b) => a - b);
   const median = (key) => sorted(key)[Math.floor(results.length / 2)];
   console.log(`pilots ${pilots}, list ${(results[0].bytes / 1e3).toFixed(0)} kB, ${results.length} refreshes`);
-  console.log(`  refresh tasks (parse, stores, counting, features, setData): median ${median('refresh').toFixed(1)} ms, max ${sorted('refresh').at(-1).toFixed(1)} ms`);
+  console.log(`  refresh tasks (parse, stores, counting, features, setData), main-thread CPU: median ${median('refresh').toFixed(1)} ms, max ${sorted('refresh').at(-1).toFixed(1)} ms`);
+  console.log(`  of which the map library (setData): median ${median('setData').toFixed(1)} ms`);
   console.log(`  other main-thread tasks in the 2 s after (map frames, workers' replies): median ${median('after').toFixed(1)} ms`);
-  console.log(`  each: ${results.map((r) => r.refresh.toFixed(1)).join(', ')} ms`);
+  console.log(`  each: ${results.map((r) => `${r.refresh.toFixed(1)} (${r.setData.toFixed(1)})`).join(', ')} ms`);
 } finally {
   await browser.close();
 }
 
+// Thread (CPU) time, not wall time: the figures hold on a loaded machine.
 function analyse(events) {
   const xhr = events.filter((e) => (e.name === 'XHRReadyStateChange' || e.name === 'XHRLoad') && e.args?.data?.url?.includes(LIST));
   if (xhr.length === 0) throw new Error('no list response in the trace');
   const pid = xhr[0].pid, tid = xhr[0].tid;
-  const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && e.pid === pid && e.tid === tid);
+  const onMain = (e) => e.ph === 'X' && e.pid === pid && e.tid === tid;
+  const tasks = events.filter((e) => (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask') && onMain(e));
   const inside = (t, e) => e.ts >= t.ts && e.ts <= t.ts + t.dur;
   const refreshTasks = tasks.filter((t) => xhr.some((e) => inside(t, e)));
   const end = Math.max(...refreshTasks.map((t) => t.ts + t.dur));
-  const refresh = refreshTasks.reduce((sum, t) => sum + t.dur, 0) / 1000;
-  const after = tasks.filter((t) => t.ts > end && !refreshTasks.includes(t)).reduce((sum, t) => sum + t.dur, 0) / 1000;
-  return { refresh, after };
+  const cpu = (list) => list.reduce((sum, t) => sum + (t.tdur ?? t.dur), 0) / 1000;
+  // The map library's own calls inside those tasks: setData handing the features to its worker.
+  const mapCalls = events.filter((e) => e.name === 'FunctionCall' && onMain(e) && String(e.args?.data?.url ?? '').includes('maplibre') && refreshTasks.some((t) => inside(t, e)));
+  return {
+    refresh: cpu(refreshTasks),
+    setData: cpu(mapCalls),
+    after: cpu(tasks.filter((t) => t.ts > end && !refreshTasks.includes(t))),
+  };
 }
