@@ -50,7 +50,9 @@ try {
     cdp.removeAllListeners('Tracing.dataCollected');
     if (i === 0) continue; // the first trace may start mid-transfer
     if (process.env.VIREO_TRACE_DUMP) (await import('node:fs')).writeFileSync(process.env.VIREO_TRACE_DUMP, JSON.stringify(events));
-    results.push({ ...analyse(events), bytes });
+    const sample = analyse(events);
+    if (sample) results.push({ ...sample, bytes });
+    else console.log('  (a trace without the list response, left out)');
   }
   const sorted = (key) => results.map((r) => r[key]).sort((a, b) => a - b);
   const median = (key) => sorted(key)[Math.floor(results.length / 2)];
@@ -66,7 +68,7 @@ try {
 // Thread (CPU) time, not wall time: the figures hold on a loaded machine.
 function analyse(events) {
   const xhr = events.filter((e) => (e.name === 'XHRReadyStateChange' || e.name === 'XHRLoad') && e.args?.data?.url?.includes(LIST));
-  if (xhr.length === 0) throw new Error('no list response in the trace');
+  if (xhr.length === 0) return null;
   const pid = xhr[0].pid, tid = xhr[0].tid;
   const onMain = (e) => e.ph === 'X' && e.pid === pid && e.tid === tid;
   const tasks = events.filter((e) => (e.name === 'RunTask' || e.name === 'ThreadControllerImpl::RunTask') && onMain(e));
