@@ -54,13 +54,15 @@ std::string contentTypeFor(const std::string& fileName) {
   return "application/octet-stream";
 }
 
-bool acceptsBrotli(std::string_view acceptEncoding) {
+bool acceptsBrotli(std::string_view acceptEncoding) { return acceptsEncoding(acceptEncoding, "br"); }
+
+bool acceptsEncoding(std::string_view acceptEncoding, std::string_view coding) {
   while (!acceptEncoding.empty()) {
     const auto comma = acceptEncoding.find(',');
     std::string_view item = acceptEncoding.substr(0, comma);
     acceptEncoding = comma == std::string_view::npos ? std::string_view{} : acceptEncoding.substr(comma + 1);
     const auto semicolon = item.find(';');
-    if (trim(item.substr(0, semicolon)) != "br") continue;
+    if (trim(item.substr(0, semicolon)) != coding) continue;
     if (semicolon == std::string_view::npos) return true;
     std::string_view parameter = trim(item.substr(semicolon + 1));
     if (!parameter.starts_with("q=")) return true;

@@ -58,6 +58,8 @@ std::string contentTypeFor(const std::string& fileName);
 
 /// True when the Accept-Encoding header value admits brotli.
 bool acceptsBrotli(std::string_view acceptEncoding);
+/// True when the Accept-Encoding header value admits the content coding ("gzip", "br").
+bool acceptsEncoding(std::string_view acceptEncoding, std::string_view coding);
 
 
 }  // namespace vireo::service

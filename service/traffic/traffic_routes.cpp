@@ -4,6 +4,7 @@
 
 #include "api.hpp"
 #include "registration.hpp"
+#include "web_files.hpp"
 
 namespace vireo::traffic {
 
@@ -40,11 +41,22 @@ std::string pilotPage(const std::string& callsign, const std::optional<nlohmann:
 }  // namespace
 
 void registerRoutes(http::Router& server, TrafficService& service) {
-  server.Get("/Map/GetOnlineList", [&service](const http::Request&, http::Response& res) {
+  server.Get("/Map/GetOnlineList", [&service](const http::Request& req, http::Response& res) {
+    const auto list = service.onlineList();
+    const std::string accepted = req.get_header_value("Accept-Encoding");
     res.status = 200;
     res.set_header("Access-Control-Allow-Origin", "*");
     res.set_header("Cache-Control", "no-store");
-    res.set_shared_content(service.onlineList(), "application/json; charset=utf-8");
+    res.set_header("Vary", "Accept-Encoding");
+    auto body = list->plain;
+    if (list->brotli && service::acceptsEncoding(accepted, "br")) {
+      body = list->brotli;
+      res.set_header("Content-Encoding", "br");
+    } else if (list->gzip && service::acceptsEncoding(accepted, "gzip")) {
+      body = list->gzip;
+      res.set_header("Content-Encoding", "gzip");
+    }
+    res.set_shared_content(std::move(body), "application/json; charset=utf-8");
   });
   server.Get(R"(/Map/GetSingleClient/(.*))", [&service](const http::Request& req, http::Response& res) {
     const auto callsign = normalisedCallsign(req.matches[1].str());
@@ -74,7 +86,7 @@ void registerRoutes(http::Router& server, TrafficService& service) {
     const auto track = service.client(*callsign);
     std::string details;
     if (track) {
-      const auto list = nlohmann::json::parse(*service.onlineList());
+      const auto list = nlohmann::json::parse(*service.onlineList()->plain);
       for (const auto& f : list["flights"]) {
         if (f["callsign"] != *callsign) continue;
         const auto row = [&](const char* label, const std::string& value) {

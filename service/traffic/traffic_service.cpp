@@ -1,5 +1,8 @@
 #include "traffic_service.hpp"
 
+#include <brotli/encode.h>
+#include <zlib.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +36,47 @@ nlohmann::json latestVersion(service::Database& db) {
           {"simulated", true}};
 }
 
+// Levels that keep a 10,000-pilot list's compression to a few tens of milliseconds per step.
+constexpr int kGzipLevel = 4;
+constexpr int kBrotliQuality = 4;
+
+std::shared_ptr<const std::string> gzipOf(const std::string& text) {
+  z_stream z{};
+  if (deflateInit2(&z, kGzipLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+  std::string packed(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int result = deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  if (result != Z_STREAM_END) return nullptr;
+  return std::make_shared<const std::string>(std::move(packed));
+}
+
+std::shared_ptr<const std::string> brotliOf(const std::string& text) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(text.size());
+  if (size == 0) return nullptr;
+  std::string packed(size, '\0');
+  if (!BrotliEncoderCompress(kBrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+                             reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(packed.data())))
+    return nullptr;
+  packed.resize(size);
+  return std::make_shared<const std::string>(std::move(packed));
+}
+
 }  // namespace
+
+OnlineListReply packOnlineList(std::int64_t step, std::string json) {
+  OnlineListReply reply;
+  reply.step = step;
+  reply.gzip = gzipOf(json);
+  reply.brotli = brotliOf(json);
+  reply.plain = std::make_shared<const std::string>(std::move(json));
+  return reply;
+}
 
 std::string isoTime(std::int64_t epochSeconds) {
   const auto day = epochSeconds >= 0 ? epochSeconds / 86400 : (epochSeconds - 86399) / 86400;
@@ -143,20 +186,53 @@ void TrafficService::catchUp() {
   }
 }
 
-std::shared_ptr<const std::string> TrafficService::onlineList() {
-  std::lock_guard lock(mutex_);
-  catchUp();
-  const std::int64_t step = simulation_->time() / kStepSeconds;
-  if (step != listStep_ || !list_) {
-    controllers_ = onlineControllers(positions_, options_.seed, simulation_->time());
-    list_ = std::make_shared<const std::string>(onlineListJson(*simulation_, controllers_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    listStep_ = step;
+std::int64_t TrafficService::currentStep() const {
+  const std::int64_t now = options_.clock();
+  return (now >= 0 ? now : now - (kStepSeconds - 1)) / kStepSeconds;
+}
+
+std::shared_ptr<const OnlineListReply> TrafficService::onlineList() {
+  const std::int64_t wanted = currentStep();
+  bool owner = false;
+  {
+    std::lock_guard lock(listMutex_);
+    if (list_ && (list_->step >= wanted || building_)) return list_;
+    // Until there is a first list, every caller waits for one; later only one builds.
+    owner = list_ != nullptr;
+    if (owner) building_ = true;
   }
+  struct Release {
+    TrafficService& self;
+    bool owner;
+    ~Release() {
+      if (!owner) return;
+      std::lock_guard lock(self.listMutex_);
+      self.building_ = false;
+    }
+  } release{*this, owner};
+
+  std::int64_t step = 0;
+  std::string json;
+  {
+    std::lock_guard lock(simulationMutex_);
+    catchUp();
+    step = simulation_->time() / kStepSeconds;
+    {
+      std::lock_guard lock2(listMutex_);
+      if (list_ && list_->step >= step) return list_;  // built by another caller meanwhile
+    }
+    controllers_ = onlineControllers(positions_, options_.seed, simulation_->time());
+    json = onlineListJson(*simulation_, controllers_).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  // Compressed outside the simulation's lock: a track request need not wait for it.
+  auto built = std::make_shared<const OnlineListReply>(packOnlineList(step, std::move(json)));
+  std::lock_guard lock(listMutex_);
+  if (!list_ || list_->step < built->step) list_ = built;
   return list_;
 }
 
 std::optional<nlohmann::json> TrafficService::client(const std::string& callsign) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(simulationMutex_);
   catchUp();
   if (const Pilot* p = simulation_->find(callsign)) return trackJson(*p);
   for (const auto& c : onlineControllers(positions_, options_.seed, simulation_->time()))

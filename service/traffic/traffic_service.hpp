@@ -1,5 +1,6 @@
 // The simulated online network as the service serves it: the pilot and controller list of the
-// current step (serialised once per step), one pilot's track, and the published sector files.
+// current step (serialised and compressed once per step, then shared by every request), one
+// pilot's track, and the published sector files.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,17 @@ nlohmann::json onlineListJson(const Simulation& simulation, const std::vector<On
 // One pilot's track reply.
 nlohmann::json trackJson(const Pilot& pilot);
 
+// The online list of one step: its JSON and the same bytes gzip- and brotli-compressed (either
+// may be null when its encoder failed; the plain bytes are then sent).
+struct OnlineListReply {
+  std::int64_t step = 0;
+  std::shared_ptr<const std::string> plain;
+  std::shared_ptr<const std::string> gzip;
+  std::shared_ptr<const std::string> brotli;
+};
+
+OnlineListReply packOnlineList(std::int64_t step, std::string json);
+
 class TrafficService {
  public:
   using Clock = std::function<std::int64_t()>;  // epoch seconds
@@ -45,14 +57,17 @@ class TrafficService {
 
   TrafficService(World world, const Options& options, std::filesystem::path databaseFile);
 
-  std::shared_ptr<const std::string> onlineList();
+  // The list of the current step. One caller builds a new step's list while the others keep
+  // getting the previous one, so a step never holds up the readers.
+  std::shared_ptr<const OnlineListReply> onlineList();
   // The track reply of a pilot (or the empty track of a controller); none when not online.
   std::optional<nlohmann::json> client(const std::string& callsign);
   nlohmann::json navdataVersion();
   std::shared_ptr<const std::string> sectorFile() const { return sectors_; }
 
  private:
-  void catchUp();  // under mutex_
+  void catchUp();  // under simulationMutex_
+  std::int64_t currentStep() const;
 
   World world_;
   Options options_;
@@ -61,10 +76,11 @@ class TrafficService {
   std::unique_ptr<Simulation> simulation_;
   std::shared_ptr<const std::string> sectors_;
   service::DatabasePool pool_;
-  std::mutex mutex_;
+  std::mutex simulationMutex_;  // the simulation and controllers_
   std::vector<OnlineController> controllers_;
-  std::shared_ptr<const std::string> list_;
-  std::int64_t listStep_ = -1;
+  std::mutex listMutex_;  // list_ and building_
+  std::shared_ptr<const OnlineListReply> list_;
+  bool building_ = false;
 };
 
 }  // namespace vireo::traffic

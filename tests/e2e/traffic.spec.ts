@@ -162,8 +162,11 @@ test.describe('online traffic over the simulated network', () => {
       await page.reload();
       await expect(page.getByTestId('app-main')).toBeVisible({ timeout: 30_000 });
       await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: 'Profile' }).click();
-      await page.getByRole('button', { name: 'Navigation data' }).click();
+      const section = page.getByRole('button', { name: 'Navigation data' });
+      await section.click();
+      await expect(section).toHaveAttribute('aria-expanded', 'true');
       await expect(page.getByTestId('sector-version')).toContainText(`Version ${published.version_id}`);
+      await expect(page.getByTestId('airac-timeline')).toBeVisible();
       await page.screenshot({ path: `${SHOTS}/settings-navdata.png` });
     });
   });

@@ -14,6 +14,7 @@ import { useEnrouteMapStore } from '../../store/enrouteMapStore';
 import { getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
 import { FloatingPanelProvider } from '../common/sheet/FloatingPanelProvider';
 import { PrimaryPanelFrame } from '../shell/PrimaryPanelFrame';
+import { usePersonalPanelStore } from '../../store/personalPanelStore';
 import { SettingsView } from './SettingsView';
 
 function viewport(tabletUp: boolean) {
@@ -63,6 +64,7 @@ afterEach(async () => {
   cleanup();
   document.getElementById('ts-portal-root')?.remove();
   act(() => getPrimaryPanelStore('personal').getState().resetPrimaryPanelVisibility());
+  act(() => usePersonalPanelStore.setState({ openSettingsSections: null }));
   await act(() => i18n.changeLanguage('en-US'));
 });
 
@@ -80,6 +82,16 @@ describe('settings panel', () => {
       ['Version', 'false'],
     ]);
     expect(screen.getByRole('group', { name: 'Language' })).toBeTruthy();
+  });
+
+  it('a section stays as the user left it when the panel body is mounted again', () => {
+    const first = renderPanel(true);
+    openSection('Navigation data');
+    openSection('Personalization');
+    first.unmount();
+    renderPanel(false);
+    expect(screen.getByRole('button', { name: 'Navigation data' }).getAttribute('aria-expanded')).toBe('true');
+    expect(screen.getByRole('button', { name: 'Personalization' }).getAttribute('aria-expanded')).toBe('false');
   });
 
   it('sets how the procedure tab groups its rows', () => {

@@ -1,6 +1,7 @@
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import { sessionLogout } from '../../services/api/auth/sessionLogout';
+import { usePersonalPanelStore } from '../../store/personalPanelStore';
 import { SettingsAttributions } from './SettingsAttributions';
 import { settingsSections, type SettingsSection } from './settingsSections';
 import './settings.css';
@@ -37,21 +38,20 @@ function SectionBlock({ section, open, onToggle }: { section: SettingsSection; o
   );
 }
 
+const sectionsOpenAtFirst = settingsSections.filter((s) => s.openAtFirst).map((s) => s.id);
+
 /** The personal settings: collapsible sections, sign-out and the credits. */
 export function SettingsView() {
   const { t } = useTranslation();
-  const [openSections, setOpenSections] = useState(() => new Set(settingsSections.filter((s) => s.openAtFirst).map((s) => s.id)));
+  const chosen = usePersonalPanelStore((s) => s.openSettingsSections);
+  const openSections = chosen ?? sectionsOpenAtFirst;
   const toggle = (id: string) =>
-    setOpenSections((current) => {
-      const next = new Set(current);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
+    usePersonalPanelStore.getState().setOpenSettingsSections(openSections.includes(id) ? openSections.filter((open) => open !== id) : [...openSections, id]);
 
   return (
     <div className="ts-settings">
       {settingsSections.map((section) => (
-        <SectionBlock key={section.id} section={section} open={openSections.has(section.id)} onToggle={() => toggle(section.id)} />
+        <SectionBlock key={section.id} section={section} open={openSections.includes(section.id)} onToggle={() => toggle(section.id)} />
       ))}
       <button type="button" className="ts-settings-logout" onClick={sessionLogout}>
         {t('settings.logout')}

@@ -5,7 +5,7 @@ import { useAtcStore } from '../../store/atcStore';
 import { useEnrouteMapStore } from '../../store/enrouteMapStore';
 import { onlineTrafficClient } from '../api/core/http';
 import { createFakeTransport } from '../api/testing/fakeTransport';
-import { fetchOnlineData, refreshOnlineData } from './onlineDataSync';
+import { applyOnlineData, fetchOnlineData, refreshOnlineData } from './onlineDataSync';
 
 const original = onlineTrafficClient.defaults.adapter;
 let release: (() => void) | null;
@@ -64,5 +64,52 @@ describe('online data', () => {
     await done;
     expect(useAtcStore.getState().controllers).toEqual(list.controllers);
     expect(useAtcStore.getState().sectors.map((s) => [s.sector.id, s.aircraftCount, s.loadLevel])).toEqual([['ZSHA_CTR', 1, 'low']]);
+  });
+
+  describe('a refresh hands the stores new data only when there is some', () => {
+    const shanghai = { icao: 'ZSHA_CTR', name: 'Shanghai', geojson: { features: [{ geometry: circle([121.3, 31.2], 200, { units: 'nauticalmiles' }).geometry }] } };
+    const reply = (updated: string, lat: number) => ({
+      updated,
+      flights: [{ callsign: 'CES1', latitude: lat, longitude: 121.3 }],
+      controllers: [{ callsign: 'ZSHA_CTR', facility: 1 }],
+    });
+    const state = () => ({ pilots: useEnrouteMapStore.getState().pilots, sectors: useAtcStore.getState().sectors });
+
+    it.each([
+      // [second reply, pilots replaced, sectors replaced]
+      ['the same step again', reply('2026-12-16T06:00:00Z', 31.2), false, false],
+      ['a new step, the pilot still inside the sector', reply('2026-12-16T06:00:05Z', 31.3), true, false],
+      ['a new step, the pilot gone out of the sector', reply('2026-12-16T06:00:05Z', 45), true, true],
+    ] as const)('%s', (_, second, pilotsReplaced, sectorsReplaced) => {
+      setRawSectors([shanghai]);
+      applyOnlineData(reply('2026-12-16T06:00:00Z', 31.2));
+      const before = state();
+      expect(before.sectors.map((s) => s.aircraftCount)).toEqual([1]);
+      applyOnlineData(second);
+      const after = state();
+      expect(after.pilots !== before.pilots).toBe(pilotsReplaced);
+      expect(after.sectors !== before.sectors).toBe(sectorsReplaced);
+      expect(after.pilots.map((p) => p.latitude)).toEqual([second.flights[0].latitude]);
+      expect(after.sectors.map((s) => s.aircraftCount)).toEqual([second.flights[0].latitude === 45 ? 0 : 1]);
+    });
+
+    it('the same list is applied again after the stores were cleared', () => {
+      setRawSectors([shanghai]);
+      applyOnlineData(reply('2026-12-16T06:00:00Z', 31.2));
+      useEnrouteMapStore.getState().resetSessionState();
+      useAtcStore.getState().resetAtc();
+      applyOnlineData(reply('2026-12-16T06:00:00Z', 31.2));
+      expect(state().pilots).toHaveLength(1);
+      expect(state().sectors.map((s) => s.aircraftCount)).toEqual([1]);
+    });
+
+    it('new sector outlines replace the sectors even when the counts read the same', () => {
+      setRawSectors([shanghai]);
+      applyOnlineData(reply('2026-12-16T06:00:00Z', 31.2));
+      const before = state().sectors;
+      setRawSectors([{ ...shanghai }]);
+      applyOnlineData(reply('2026-12-16T06:00:05Z', 31.2));
+      expect(state().sectors).not.toBe(before);
+    });
   });
 });

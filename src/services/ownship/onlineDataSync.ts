@@ -57,10 +57,22 @@ export function fetchOnlineData(signal?: AbortSignal): Promise<OnlineListReply> 
   });
 }
 
+/** The last list put in the stores: its time stamp, and the arrays it put there. */
+let applied: { updated: string; pilots: unknown; controllers: unknown } | null = null;
+
+/**
+ * Puts a list in the stores. The network publishes one list per step, so a reply with the
+ * time stamp of the one the stores already hold is the same list: it is left out, and the
+ * map's sources are not handed the same data again.
+ */
 export function applyOnlineData(reply: OnlineListReply): void {
-  useEnrouteMapStore.getState().setPilots(Array.isArray(reply.flights) ? (reply.flights as OnlinePilotRecord[]) : []);
-  useAtcStore.getState().setControllers(Array.isArray(reply.controllers) ? (reply.controllers as OnlineControllerRecord[]) : []);
+  const updated = typeof reply.updated === 'string' ? reply.updated : '';
+  const enroute = useEnrouteMapStore.getState(), atc = useAtcStore.getState();
+  if (updated && applied?.updated === updated && enroute.pilots === applied.pilots && atc.controllers === applied.controllers) return;
+  enroute.setPilots(Array.isArray(reply.flights) ? (reply.flights as OnlinePilotRecord[]) : []);
+  atc.setControllers(Array.isArray(reply.controllers) ? (reply.controllers as OnlineControllerRecord[]) : []);
   rebuildSectors();
+  applied = { updated, pilots: useEnrouteMapStore.getState().pilots, controllers: useAtcStore.getState().controllers };
 }
 
 export async function refreshOnlineData(signal?: AbortSignal): Promise<void> {
