@@ -80,8 +80,6 @@ test('weather tool: radar playback, data fields, wind streaks and AIRMET/SIGMET 
   });
   await openWeatherMap(page, 'light');
 
-  await test.step('the overlay sits over the toolbar at its width, and fits a phone', () => checkOverlayPlacement(page, 'overlay-light'));
-
   await test.step('radar over eastern China, and playing changes the frame', async () => {
     await expect.poll(() => layerVisible(page, 'weather-radar-layer'), { timeout: 30_000 }).toBe(true);
     await expect.poll(() => radarTiles.length, { timeout: 60_000 }).toBeGreaterThan(0);
@@ -169,6 +167,8 @@ test('weather tool: radar playback, data fields, wind streaks and AIRMET/SIGMET 
     await expect(detail).toBeVisible({ timeout: 15_000 });
     await expect(detail).toContainText('VALID');
   });
+
+  await test.step('the overlay sits over the toolbar at its width, and fits a phone', () => checkOverlayPlacement(page, 'overlay-light'));
 });
 
 test('weather tool in the dark theme', async ({ page }) => {
