@@ -75,7 +75,24 @@ Atmosphere::Atmosphere(std::uint64_t seed) : seed_(seed) {
   }
 }
 
-std::vector<Atmosphere::Placed> Atmosphere::placeSystems(double time) const {
+const std::vector<Atmosphere::Placed>& Atmosphere::placeSystems(double time) const {
+  struct Last {
+    const Atmosphere* atmosphere = nullptr;
+    std::uint64_t seed = 0;
+    double time = 0;
+    std::vector<Placed> systems;
+  };
+  thread_local Last last;
+  if (last.atmosphere != this || last.seed != seed_ || last.time != time || last.systems.empty()) {
+    last.systems = computePlaceSystems(time);
+    last.atmosphere = this;
+    last.seed = seed_;
+    last.time = time;
+  }
+  return last.systems;
+}
+
+std::vector<Atmosphere::Placed> Atmosphere::computePlaceSystems(double time) const {
   std::vector<Placed> out;
   out.reserve(systems_.size());
   for (const System& s : systems_) {
@@ -195,20 +212,38 @@ double Atmosphere::seaLevelTemp(double lat, double lon, double time, double cold
   return annual + swing * season + 3.0 * noise(lat, lon, time, 900.0, 11) - 5.0 * coldSide;
 }
 
-LevelState Atmosphere::level(double latDeg, double lonDeg, std::int64_t time, int pressureHpa) const {
+Atmosphere::Column Atmosphere::column(double latDeg, double lonDeg, std::int64_t time) const {
   const double t = static_cast<double>(time);
-  const auto systems = placeSystems(t);
+  const auto& systems = placeSystems(t);
   const Influence in = influence(systems, latDeg, lonDeg);
-  const double msl = 1012.0 + beltHpa(latDeg) + in.pressure;
-  const double t0 = seaLevelTemp(latDeg, lonDeg, t, in.coldSide) + 273.15;
+  Column c;
+  c.latDeg = latDeg;
+  c.lonDeg = lonDeg;
+  c.time = time;
+  c.mslPressureHpa = 1012.0 + beltHpa(latDeg) + in.pressure;
+  c.seaLevelTempK = seaLevelTemp(latDeg, lonDeg, t, in.coldSide) + 273.15;
+  surfaceWind(systems, latDeg, lonDeg, c.surfaceU, c.surfaceV);
+  c.lowness = in.lowness;
+  c.front = in.front;
+  return c;
+}
+
+LevelState Atmosphere::level(double latDeg, double lonDeg, std::int64_t time, int pressureHpa) const {
+  return level(column(latDeg, lonDeg, time), pressureHpa);
+}
+
+LevelState Atmosphere::level(const Column& c, int pressureHpa) const {
+  const double latDeg = c.latDeg, lonDeg = c.lonDeg;
+  const double t = static_cast<double>(c.time);
+  const double msl = c.mslPressureHpa;
+  const double t0 = c.seaLevelTempK;
   LevelState out;
   out.pressureHpa = pressureHpa;
   const double zM = t0 / 0.0065 * (1.0 - std::pow(std::clamp(pressureHpa / msl, 0.05, 1.0), 0.190263));
   out.altitudeFt = zM * kFtPerM;
   const double tropopauseM = 16500.0 - 7500.0 * std::abs(latDeg) / 90.0;
   out.tempC = t0 - 273.15 - 6.5 * std::min(zM, tropopauseM) / 1000.0;
-  double u = 0, v = 0;
-  surfaceWind(systems, latDeg, lonDeg, u, v);
+  double u = c.surfaceU, v = c.surfaceV;
   // Undo the friction near the ground, grow with height, and add the jet stream.
   const double km = zM / 1000.0;
   const double grow = 1.4 + 0.12 * std::min(km, 11.0);
@@ -223,18 +258,18 @@ LevelState Atmosphere::level(double latDeg, double lonDeg, std::int64_t time, in
   out.windDirDeg = dir;
   out.windSpeedKt = speed * kMsToKt;
   // Icing in moist air between 0 and -20 °C; turbulence from the jet's shear and from convection.
-  const double moisture = clamp01(0.5 + 0.4 * noise(latDeg, lonDeg, t, 700.0, 7) + 0.5 * in.lowness + 0.6 * in.front);
+  const double moisture = clamp01(0.5 + 0.4 * noise(latDeg, lonDeg, t, 700.0, 7) + 0.5 * c.lowness + 0.6 * c.front);
   const double coldEnough = out.tempC <= 0 && out.tempC >= -20 ? 1.0 - std::abs(out.tempC + 8.0) / 12.0 : 0.0;
   out.icing = clamp01(coldEnough * clamp01((moisture - 0.55) / 0.35));
   const double shear = jet / 50.0 * std::exp(-std::pow((km - 9.0) / 2.5, 2));
-  out.turbulence = clamp01(0.8 * shear + 0.5 * in.front * (km < 9 ? 1.0 : 0.3) + 0.15 * std::max(0.0, noise(latDeg, lonDeg, t, 300.0, 41)));
+  out.turbulence = clamp01(0.8 * shear + 0.5 * c.front * (km < 9 ? 1.0 : 0.3) + 0.15 * std::max(0.0, noise(latDeg, lonDeg, t, 300.0, 41)));
   return out;
 }
 
 AtmosphereState Atmosphere::sample(double latDeg, double lonDeg, std::int64_t time, double elevationFt,
                                    bool withLevels) const {
   const double t = static_cast<double>(time);
-  const auto systems = placeSystems(t);
+  const auto& systems = placeSystems(t);
   const Influence in = influence(systems, latDeg, lonDeg);
   AtmosphereState s;
   s.mslPressureHpa = 1012.0 + beltHpa(latDeg) + in.pressure;
@@ -313,8 +348,10 @@ AtmosphereState Atmosphere::sample(double latDeg, double lonDeg, std::int64_t ti
   const double gustiness = 0.25 + 0.25 * std::max(0.0, daytime) + (s.thunderstorm ? 0.5 : 0.0) + 0.1 * noise(latDeg, lonDeg, t, 80.0, 17);
   if (s.windSpeedKt >= 12) s.gustKt = s.windSpeedKt * (1.0 + gustiness);
 
-  if (withLevels)
-    for (std::size_t i = 0; i < kStandardLevels.size(); ++i) s.levels[i] = level(latDeg, lonDeg, time, kStandardLevels[i]);
+  if (withLevels) {
+    const Column c = column(latDeg, lonDeg, time);
+    for (std::size_t i = 0; i < kStandardLevels.size(); ++i) s.levels[i] = level(c, kStandardLevels[i]);
+  }
   return s;
 }
 

@@ -57,8 +57,19 @@ class Atmosphere {
   // Without `withLevels` the standard levels are left empty (the surface costs far less).
   AtmosphereState sample(double latDeg, double lonDeg, std::int64_t time, double elevationFt = 0,
                          bool withLevels = true) const;
+  // What every pressure level at a place shares (sea level pressure and temperature, the
+  // surface wind, moisture sources): the costly part of a level, worked out once for all levels.
+  struct Column {
+    double latDeg = 0, lonDeg = 0;
+    std::int64_t time = 0;
+    double mslPressureHpa = 0, seaLevelTempK = 0;
+    double surfaceU = 0, surfaceV = 0;  // m/s, before the growth with height
+    double lowness = 0, front = 0;
+  };
+  Column column(double latDeg, double lonDeg, std::int64_t time) const;
   // One pressure level (hPa, any value from 1000 to 100) at a place and time.
   LevelState level(double latDeg, double lonDeg, std::int64_t time, int pressureHpa) const;
+  LevelState level(const Column& column, int pressureHpa) const;
   // Mean sea level pressure alone (hPa).
   double pressure(double latDeg, double lonDeg, double time) const;
 
@@ -78,7 +89,10 @@ class Atmosphere {
     double pressure, lowness, highness, front, coldSide;
   };
 
-  std::vector<Placed> placeSystems(double time) const;
+  // The systems at a time; the last answer is kept per thread, since a grid or a station's
+  // levels ask for the same time many times in a row.
+  const std::vector<Placed>& placeSystems(double time) const;
+  std::vector<Placed> computePlaceSystems(double time) const;
   Influence influence(const std::vector<Placed>& systems, double lat, double lon) const;
   double noise(double lat, double lon, double time, double scaleKm, std::uint64_t channel) const;
   void surfaceWind(const std::vector<Placed>& systems, double lat, double lon, double& u, double& v) const;

@@ -41,6 +41,8 @@ const std::array<Scalar, 7> kScalars = {{
 double rounded(double value, double step) { return std::round(value / step) * step; }
 
 double lonOf(int column) { return -180.0 + column * WeatherFields::kStepDeg; }
+// Wind records run from longitude 0 eastwards; the surface grid from -180.
+int fromLon0(int column) { return (column + WeatherFields::kColumns / 2) % WeatherFields::kColumns; }
 double latOf(int row) { return 90.0 - row * WeatherFields::kStepDeg; }
 
 // u and v (m/s) from a direction the wind blows from and a speed in knots.
@@ -149,6 +151,18 @@ std::shared_ptr<const WeatherFields::Surface> WeatherFields::surface(std::int64_
   return surface_;
 }
 
+std::shared_ptr<const WeatherFields::Columns> WeatherFields::columns(std::int64_t version) {
+  if (columns_ && columns_->time == version) return columns_;
+  auto made = std::make_shared<Columns>();
+  made->time = version;
+  made->points.reserve(static_cast<std::size_t>(kColumns) * kRows);
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      made->points.push_back(atmosphere_.column(latOf(row), lonOf(fromLon0(column)), version));
+  columns_ = made;
+  return columns_;
+}
+
 json WeatherFields::document(const std::string& name, std::int64_t version) {
   for (const auto& scalar : kScalars) {
     if (fileNameOf(scalar.name) != name) continue;
@@ -167,8 +181,6 @@ json WeatherFields::document(const std::string& name, std::int64_t version) {
 
   const std::size_t count = static_cast<std::size_t>(kColumns) * kRows;
   std::vector<double> u(count), v(count);
-  // Wind records run from longitude 0 eastwards; the surface grid from -180.
-  const auto fromLon0 = [](int column) { return (column + kColumns / 2) % kColumns; };
   if (name == fileNameOf("wind")) {
     const auto grid = surface(version);
     for (int row = 0; row < kRows; ++row) {
@@ -184,14 +196,13 @@ json WeatherFields::document(const std::string& name, std::int64_t version) {
   }
   for (const int level : kStandardLevels) {
     if (name != fileNameOf("wind_" + std::to_string(level))) continue;
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const auto state = atmosphere_.level(latOf(row), lonOf(fromLon0(column)), version, level);
-        double eu = 0, nv = 0;
-        components(state.windDirDeg, state.windSpeedKt, eu, nv);
-        u[static_cast<std::size_t>(row) * kColumns + column] = rounded(eu, 0.01);
-        v[static_cast<std::size_t>(row) * kColumns + column] = rounded(nv, 0.01);
-      }
+    const auto grid = columns(version);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto state = atmosphere_.level(grid->points[i], level);
+      double eu = 0, nv = 0;
+      components(state.windDirDeg, state.windSpeedKt, eu, nv);
+      u[i] = rounded(eu, 0.01);
+      v[i] = rounded(nv, 0.01);
     }
     return windRecords(u, v, version, 100, level * 100.0);
   }

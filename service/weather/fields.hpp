@@ -51,10 +51,18 @@ class WeatherFields {
     std::vector<AtmosphereState> states;  // row-major from the north-west corner
   };
   std::shared_ptr<const Surface> surface(std::int64_t versionTime);
+  // The level-independent part of every grid point, in the wind records' order (from
+  // longitude 0 eastwards): made once per hour, shared by all the level files.
+  struct Columns {
+    std::int64_t time = -1;
+    std::vector<Atmosphere::Column> points;
+  };
+  std::shared_ptr<const Columns> columns(std::int64_t versionTime);
 
   const Atmosphere& atmosphere_;
   std::mutex mutex_;
   std::shared_ptr<const Surface> surface_;
+  std::shared_ptr<const Columns> columns_;
   std::int64_t filesVersion_ = -1;
   std::vector<std::pair<std::string, File>> files_;
 };

@@ -46,6 +46,26 @@ async function openWeatherMap(page: Page, theme: 'light' | 'dark') {
   await expect(page.getByTestId('weather-overlay')).toBeVisible();
 }
 
+/** The overlay over the toolbar at 1280 × 800 (its width, at least 280, centred on it), then inside a phone's width. */
+async function checkOverlayPlacement(page: Page, name: string) {
+  const overlay = page.getByTestId('weather-overlay');
+  const toolbar = await page.getByTestId('enroute-toolbar').boundingBox();
+  const box = await overlay.boundingBox();
+  expect(toolbar && box).toBeTruthy();
+  expect(Math.abs(box!.width - Math.max(280, toolbar!.width))).toBeLessThanOrEqual(1);
+  expect(Math.abs(box!.x + box!.width / 2 - (toolbar!.x + toolbar!.width / 2))).toBeLessThanOrEqual(1);
+  expect(box!.y + box!.height).toBeLessThanOrEqual(toolbar!.y);
+  await page.screenshot({ path: shot(`${name}-1280x800`) });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await expect(overlay).toBeVisible();
+  await expect.poll(async () => (await overlay.boundingBox())?.width ?? 0).toBeLessThanOrEqual(390 - 24);
+  const phone = await overlay.boundingBox();
+  expect(phone!.x).toBeGreaterThanOrEqual(0);
+  expect(phone!.y + phone!.height).toBeLessThanOrEqual(844);
+  await page.screenshot({ path: shot(`${name}-390x844`) });
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
 async function pickLayer(page: Page, id: string) {
   const layers = page.getByTestId('weather-overlay').getByRole('button', { name: 'Layers', exact: true });
   if ((await layers.getAttribute('aria-expanded')) !== 'true') await layers.click();
@@ -147,6 +167,8 @@ test('weather tool: radar playback, data fields, wind streaks and AIRMET/SIGMET 
     await expect(detail).toBeVisible({ timeout: 15_000 });
     await expect(detail).toContainText('VALID');
   });
+
+  await test.step('the overlay sits over the toolbar at its width, and fits a phone', () => checkOverlayPlacement(page, 'overlay-light'));
 });
 
 test('weather tool in the dark theme', async ({ page }) => {
@@ -157,4 +179,5 @@ test('weather tool in the dark theme', async ({ page }) => {
   await expect.poll(() => layerVisible(page, 'weather-airsigmet-fill'), { timeout: 60_000 }).toBe(true);
   await waitForMapIdle(page);
   await page.screenshot({ path: shot('weather-dark') });
+  await checkOverlayPlacement(page, 'overlay-dark');
 });

@@ -72,18 +72,19 @@ double layerAlpha(AlphaRule rule, double opacity, double t, double v) {
 
 namespace {
 
-// Where each sampled coordinate falls on one grid axis: neighbouring indices (-1 off the grid)
-// and the fraction; the arithmetic of sampleGrid, done once per column or row.
+// Where each sampled coordinate falls on one grid axis: neighbouring indices and the fraction;
+// the arithmetic of sampleGrid, done once per column or row.
 struct Axis {
   std::vector<int> i0, i1;
   std::vector<double> t;
 };
 
+// A column off the grid gets index nx, which the row buffers hold as NaN.
 Axis columnAxis(const Grid& g, const std::vector<double>& lons) {
   Axis a{std::vector<int>(lons.size()), std::vector<int>(lons.size()), std::vector<double>(lons.size())};
   const auto wrap = [&g](long c) -> int {
     if (g.ringColumns) c = ((c % g.ringColumns) + g.ringColumns) % g.ringColumns;
-    return c >= 0 && c < g.nx ? static_cast<int>(c) : -1;
+    return c >= 0 && c < g.nx ? static_cast<int>(c) : g.nx;
   };
   for (std::size_t k = 0; k < lons.size(); ++k) {
     const double x = std::fmod(std::fmod(lons[k] - g.west, 360.0) + 360.0, 360.0) / g.dLon;
@@ -96,6 +97,7 @@ Axis columnAxis(const Grid& g, const std::vector<double>& lons) {
   return a;
 }
 
+// A row off the grid gets -1.
 Axis rowAxis(const Grid& g, const std::vector<double>& lats) {
   Axis a{std::vector<int>(lats.size()), std::vector<int>(lats.size()), std::vector<double>(lats.size())};
   const auto inside = [&g](long r) { return r >= 0 && r < g.ny ? static_cast<int>(r) : -1; };
@@ -110,31 +112,106 @@ Axis rowAxis(const Grid& g, const std::vector<double>& lats) {
   return a;
 }
 
+// One layer's sampling plan. Grid rows are interpolated once per image row into rowValues (one
+// buffer per smoothing offset, indexed by grid column, NaN at index nx), so a pixel costs two
+// reads per sample. Smoothed layers also keep `weighted`, the three rows summed with weights
+// 1, 2, 1, which gives the whole 3 x 3 pattern from six reads where no sample is empty.
 struct Plan {
   const Layer* layer;
   std::vector<Axis> columns, rows;  // per smoothing offset -1, 0, 1, or the centre alone
+  std::vector<std::vector<double>> rowValues;
+  std::vector<double> weighted;
+  std::vector<double> alpha;
 };
 
-inline double bilinear(const Grid& g, const Axis& col, std::size_t x, const Axis& row, std::size_t y) {
-  const int c0 = col.i0[x], c1 = col.i1[x], r0 = row.i0[y], r1 = row.i1[y];
-  if (c0 < 0 || c1 < 0 || r0 < 0 || r1 < 0) return NAN;
+bool interpolateRow(const Grid& g, const Axis& rows, std::size_t y, std::vector<double>& out) {
+  const int r0 = rows.i0[y], r1 = rows.i1[y];
   const std::size_t nx = static_cast<std::size_t>(g.nx);
-  const double v00 = g.values[static_cast<std::size_t>(r0) * nx + static_cast<std::size_t>(c0)];
-  const double v10 = g.values[static_cast<std::size_t>(r0) * nx + static_cast<std::size_t>(c1)];
-  const double v01 = g.values[static_cast<std::size_t>(r1) * nx + static_cast<std::size_t>(c0)];
-  const double v11 = g.values[static_cast<std::size_t>(r1) * nx + static_cast<std::size_t>(c1)];
-  if (std::isnan(v00) || std::isnan(v10) || std::isnan(v01) || std::isnan(v11)) return NAN;
-  const double tx = col.t[x], ty = row.t[y];
-  return (v00 * (1 - tx) + v10 * tx) * (1 - ty) + (v01 * (1 - tx) + v11 * tx) * ty;
+  if (r0 < 0 || r1 < 0) {
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(nx), NAN);
+    return false;
+  }
+  const double ty = rows.t[y];
+  const float* a = g.values.data() + static_cast<std::size_t>(r0) * nx;
+  const float* b = g.values.data() + static_cast<std::size_t>(r1) * nx;
+  for (std::size_t c = 0; c < nx; ++c) out[c] = static_cast<double>(a[c]) * (1 - ty) + static_cast<double>(b[c]) * ty;
+  return true;
+}
+
+// Rounding of a non-negative value as the page's Math.round does; lround is a library call in
+// WebAssembly and dominated the pixel loop.
+inline int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+inline std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(roundHalfUp(v), 0, 255)); }
+
+// The 3 x 3 pattern sample by sample, for a pixel next to an empty position or the grid's edge.
+double smoothedWithGaps(const Plan& plan, std::size_t x) {
+  double sum = 0, weight = 0;
+  for (int j = 0, k = 0; j < 3; ++j) {
+    const std::vector<double>& v = plan.rowValues[static_cast<std::size_t>(j)];
+    for (int i = 0; i < 3; ++i, ++k) {
+      const Axis& col = plan.columns[static_cast<std::size_t>(i)];
+      const double s = v[static_cast<std::size_t>(col.i0[x])] * (1 - col.t[x]) + v[static_cast<std::size_t>(col.i1[x])] * col.t[x];
+      if (std::isnan(s)) continue;
+      sum += s * kWeights[k];
+      weight += kWeights[k];
+    }
+  }
+  return weight > 0 ? sum / weight : NAN;
+}
+
+// The layer's values along image row y; NaN where nothing is drawn.
+void sampleRow(Plan& plan, std::size_t y, std::vector<double>& out) {
+  const Grid& g = plan.layer->grid;
+  const std::size_t width = out.size();
+  if (plan.columns.size() == 1) {
+    std::vector<double>& v = plan.rowValues[0];
+    if (!interpolateRow(g, plan.rows[0], y, v)) {
+      std::fill(out.begin(), out.end(), NAN);
+      return;
+    }
+    const Axis& col = plan.columns[0];
+    for (std::size_t x = 0; x < width; ++x)
+      out[x] = v[static_cast<std::size_t>(col.i0[x])] * (1 - col.t[x]) + v[static_cast<std::size_t>(col.i1[x])] * col.t[x];
+    return;
+  }
+  bool any = false;
+  for (std::size_t j = 0; j < 3; ++j) any = interpolateRow(g, plan.rows[j], y, plan.rowValues[j]) || any;
+  if (!any) {
+    std::fill(out.begin(), out.end(), NAN);
+    return;
+  }
+  const std::vector<double>&v0 = plan.rowValues[0], &v1 = plan.rowValues[1], &v2 = plan.rowValues[2];
+  std::vector<double>& w = plan.weighted;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(g.nx); ++c) w[c] = v0[c] + 2 * v1[c] + v2[c];
+  const Axis &cw = plan.columns[0], &cc = plan.columns[1], &ce = plan.columns[2];
+  const auto at = [&w](int c) { return w[static_cast<std::size_t>(c)]; };
+  for (std::size_t x = 0; x < width; ++x) {
+    const double s = at(cw.i0[x]) * (1 - cw.t[x]) + at(cw.i1[x]) * cw.t[x] +
+                     2 * (at(cc.i0[x]) * (1 - cc.t[x]) + at(cc.i1[x]) * cc.t[x]) +
+                     at(ce.i0[x]) * (1 - ce.t[x]) + at(ce.i1[x]) * ce.t[x];
+    out[x] = std::isnan(s) ? smoothedWithGaps(plan, x) : s / 16;
+  }
 }
 
 }  // namespace
+
+std::vector<double> alphaTable(const Layer& layer) {
+  std::vector<double> table(kAlphaSteps + 2);
+  for (int k = 0; k <= kAlphaSteps; ++k) {
+    const double t = static_cast<double>(k) / kAlphaSteps;
+    table[static_cast<std::size_t>(k)] = layerAlpha(layer.alphaRule, layer.opacity, t, layer.min + t * (layer.max - layer.min));
+  }
+  table[kAlphaSteps + 1] = table[kAlphaSteps];
+  return table;
+}
 
 void renderScalarRaster(std::span<const Layer> layers, int width, int height, std::uint8_t* rgba) {
   std::fill(rgba, rgba + static_cast<std::size_t>(width) * height * 4, std::uint8_t{0});
   const auto merc = [](double lat) { return std::log(std::tan(std::numbers::pi / 4 + lat * std::numbers::pi / 360)); };
   const double top = merc(kMaxLat), bottom = merc(-kMaxLat);
-  std::vector<double> lats(static_cast<std::size_t>(height)), lons(static_cast<std::size_t>(width));
+  const std::size_t w = static_cast<std::size_t>(width);
+  std::vector<double> lats(static_cast<std::size_t>(height)), lons(w);
   for (int y = 0; y < height; ++y) {
     const double m = top + (bottom - top) * y / (height - 1);
     lats[static_cast<std::size_t>(y)] = (2 * std::atan(std::exp(m)) - std::numbers::pi / 2) * 180 / std::numbers::pi;
@@ -143,7 +220,7 @@ void renderScalarRaster(std::span<const Layer> layers, int width, int height, st
   std::vector<Plan> plans;
   for (const Layer& layer : layers) {
     if (layer.grid.nx == 0) continue;
-    Plan plan{&layer, {}, {}};
+    Plan plan{&layer, {}, {}, {}, std::vector<double>(static_cast<std::size_t>(layer.grid.nx) + 1, NAN), alphaTable(layer)};
     const bool smooth = layer.smoothing > 0;
     for (int i = smooth ? -1 : 0; i <= (smooth ? 1 : 0); ++i) {
       std::vector<double> shiftedLons(lons), shiftedLats(lats);
@@ -151,45 +228,52 @@ void renderScalarRaster(std::span<const Layer> layers, int width, int height, st
       for (double& lat : shiftedLats) lat = lat - i * layer.smoothing * layer.grid.dLat;
       plan.columns.push_back(columnAxis(layer.grid, shiftedLons));
       plan.rows.push_back(rowAxis(layer.grid, shiftedLats));
+      plan.rowValues.emplace_back(static_cast<std::size_t>(layer.grid.nx) + 1, NAN);
     }
     plans.push_back(std::move(plan));
   }
+  std::vector<double> values(w), red(w), green(w), blue(w), opacity(w);
   for (std::size_t y = 0; y < lats.size(); ++y) {
-    for (std::size_t x = 0; x < lons.size(); ++x) {
-      double r = 0, g = 0, b = 0, alpha = 0;
-      for (const Plan& plan : plans) {
-        const Layer& layer = *plan.layer;
-        double v;
-        if (plan.columns.size() == 1) {
-          v = bilinear(layer.grid, plan.columns[0], x, plan.rows[0], y);
-        } else {
-          double sum = 0, weight = 0;
-          for (int j = 0, k = 0; j < 3; ++j) {
-            for (int i = 0; i < 3; ++i, ++k) {
-              const double s = bilinear(layer.grid, plan.columns[static_cast<std::size_t>(i)], x, plan.rows[static_cast<std::size_t>(j)], y);
-              if (std::isnan(s)) continue;
-              sum += s * kWeights[k];
-              weight += kWeights[k];
-            }
-          }
-          v = weight > 0 ? sum / weight : NAN;
-        }
+    std::fill(red.begin(), red.end(), 0.0);
+    std::fill(green.begin(), green.end(), 0.0);
+    std::fill(blue.begin(), blue.end(), 0.0);
+    std::fill(opacity.begin(), opacity.end(), 0.0);
+    for (Plan& plan : plans) {
+      sampleRow(plan, y, values);
+      const Layer& layer = *plan.layer;
+      const double* table = plan.alpha.data();
+      const double span = layer.max - layer.min;
+      for (std::size_t x = 0; x < w; ++x) {
+        const double v = values[x];
         if (std::isnan(v)) continue;
-        const double t = std::clamp((v - layer.min) / (layer.max - layer.min), 0.0, 1.0);
-        const double a = layerAlpha(layer.alphaRule, layer.opacity, t, v);
+        double t = (v - layer.min) / span;
+        double a;
+        if (t >= 0 && t <= 1) {
+          const double p = t * kAlphaSteps;
+          const double f = std::floor(p);
+          const std::size_t k = static_cast<std::size_t>(f);
+          a = table[k] + (table[k + 1] - table[k]) * (p - f);
+        } else {
+          t = t > 1 ? 1 : 0;
+          a = layerAlpha(layer.alphaRule, layer.opacity, t, v);
+        }
         if (!(a > 0.0001)) continue;
-        const std::size_t i = static_cast<std::size_t>(std::lround(t * 255)) * 3;
-        r = layer.lut[i] * a + r * (1 - a);
-        g = layer.lut[i + 1] * a + g * (1 - a);
-        b = layer.lut[i + 2] * a + b * (1 - a);
-        alpha = a + alpha * (1 - a);
+        const std::size_t i = static_cast<std::size_t>(roundHalfUp(t * 255)) * 3;
+        const double keep = 1 - a;
+        red[x] = layer.lut[i] * a + red[x] * keep;
+        green[x] = layer.lut[i + 1] * a + green[x] * keep;
+        blue[x] = layer.lut[i + 2] * a + blue[x] * keep;
+        opacity[x] = a + opacity[x] * keep;
       }
+    }
+    std::uint8_t* p = rgba + y * w * 4;
+    for (std::size_t x = 0; x < w; ++x, p += 4) {
+      const double alpha = opacity[x];
       if (alpha <= 0) continue;
-      std::uint8_t* p = rgba + (y * static_cast<std::size_t>(width) + x) * 4;
-      p[0] = static_cast<std::uint8_t>(std::clamp(std::lround(r / alpha), 0L, 255L));
-      p[1] = static_cast<std::uint8_t>(std::clamp(std::lround(g / alpha), 0L, 255L));
-      p[2] = static_cast<std::uint8_t>(std::clamp(std::lround(b / alpha), 0L, 255L));
-      p[3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha * 255), 0L, 255L));
+      p[0] = toByte(red[x] / alpha);
+      p[1] = toByte(green[x] / alpha);
+      p[2] = toByte(blue[x] / alpha);
+      p[3] = toByte(alpha * 255);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace vireo::weather {
 namespace {
@@ -137,6 +138,32 @@ TEST(Atmosphere, ProducesVariedWeather) {
   for (int count : {rain, snow, thunder, fog, overcast}) {
     EXPECT_GT(count, 0);
     EXPECT_LT(count, n / 2);
+  }
+}
+
+// Places asked in turn at different times and of different atmospheres each get their own
+// state, the same as asked alone on a fresh thread (the systems of the last time are reused).
+TEST(Atmosphere, InterleavedTimesAndAtmospheresGiveTheirOwnStates) {
+  const Atmosphere a(17), c(18);
+  struct Ask {
+    const Atmosphere* atmosphere;
+    std::int64_t time;
+  };
+  const std::vector<Ask> asks = {{&a, kNow}, {&a, kNow + 7200}, {&c, kNow}, {&a, kNow}, {&c, kNow + 7200}, {&a, kNow + 7200}};
+  const auto alone = [](const Ask& ask, double lat, double lon) {
+    AtmosphereState state;
+    std::thread([&] { state = ask.atmosphere->sample(lat, lon, ask.time); }).join();
+    return state;
+  };
+  for (const auto& p : places(6)) {
+    for (const Ask& ask : asks) {
+      const auto interleaved = ask.atmosphere->sample(p.lat, p.lon, ask.time);
+      const auto reference = alone(ask, p.lat, p.lon);
+      EXPECT_EQ(interleaved.mslPressureHpa, reference.mslPressureHpa);
+      EXPECT_EQ(interleaved.windSpeedKt, reference.windSpeedKt);
+      EXPECT_EQ(interleaved.levels[3].windSpeedKt, reference.levels[3].windSpeedKt);
+      EXPECT_EQ(ask.atmosphere->level(p.lat, p.lon, ask.time, 500).windDirDeg, reference.levels[3].windDirDeg);
+    }
   }
 }
 

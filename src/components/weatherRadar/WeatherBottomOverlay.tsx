@@ -4,6 +4,7 @@ import { useWeatherRadarStore } from '../../hooks/weatherRadar/useWeatherRadarSt
 import { RadarTimeline } from './RadarTimeline';
 import { WeatherLayerPickerPanel } from './WeatherLayerPickerPanel';
 import { WeatherLegend } from './WeatherLegend';
+import { useWeatherOverlayPlacement } from './overlayPlacement';
 import './weatherRadar.css';
 
 /** The weather tool's panel over the bottom of the map: switches, timeline, legend, picker. */
@@ -16,10 +17,16 @@ export function WeatherBottomOverlay() {
   const loading = useWeatherRadarStore((s) => s.detailDataLoading);
   const error = useWeatherRadarStore((s) => s.layerError);
   const layersButton = useRef<HTMLButtonElement>(null);
-  if (!enabled) return null;
+  const placement = useWeatherOverlayPlacement(enabled);
+  if (!enabled || !placement) return null;
   const store = useWeatherRadarStore.getState;
   return (
-    <section className="ts-wx-overlay" aria-label={t('weatherRadar.title')} data-testid="weather-overlay">
+    <section
+      className={placement === 'phone' ? 'ts-wx-overlay is-phone' : 'ts-wx-overlay'}
+      style={placement === 'phone' ? undefined : { left: placement.leftPx, width: placement.widthPx }}
+      aria-label={t('weatherRadar.title')}
+      data-testid="weather-overlay"
+    >
       <header className="ts-wx-overlay__head">
         <h2>{t('weatherRadar.title')}</h2>
         <label className="ts-wx-switch">

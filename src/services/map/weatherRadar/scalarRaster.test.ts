@@ -10,8 +10,11 @@ import {
   alphaRuleOf,
   buildColorTable,
   buildScalarGrid,
+  layerAlpha,
   renderScalarRaster,
+  rowLatitudes,
   sampleGrid,
+  sampleSmoothed,
   smoothingOf,
   type RasterLayer,
 } from './scalarRaster';
@@ -95,6 +98,34 @@ describe('compositing on constant fields', () => {
     const column = buildScalarGrid(points('temp_c', [7], [3, 2, 1], () => 5), 'temp_c');
     expect(column).toMatchObject({ nx: 1, ny: 3, ringColumns: 0 });
     expect(sampleGrid(column, 7, 1.5)).toBe(5);
+  });
+});
+
+describe('row-wise sampling', () => {
+  it('draws what sampling each pixel on its own gives, also beside gaps and off the grid', () => {
+    let seed = 3;
+    const random = () => ((seed = (seed * 16807) % 2147483647) - 1) / 2147483646;
+    // A regional grid with empty positions: the smoothing pattern loses samples at gaps and edges.
+    for (const id of ['cloud', 'visibility', 'temperature', 'precipitation'] as const) {
+      const [min, max] = weatherLayerConfig(id).range!;
+      const l = layer(id, points(weatherLayerConfig(id).property!, range(60, 160, 2), range(60, -20, -2), () => (random() < 0.08 ? NaN : min + random() * (max - min))));
+      const width = 256;
+      const height = 128;
+      const image = renderScalarRaster([l], width, height);
+      const lats = rowLatitudes(height);
+      let worst = 0;
+      for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+          const v = sampleSmoothed(l.grid, -180 + (x / (width - 1)) * 360, lats[y], l.smoothing);
+          const p = (y * width + x) * 4;
+          const t = Math.min(1, Math.max(0, (v - min) / (max - min)));
+          const a = Number.isNaN(v) ? 0 : layerAlpha(l.alphaRule, l.opacity, t, v);
+          const expected = a > 0.0001 ? [...l.lut.subarray(Math.round(t * 255) * 3, Math.round(t * 255) * 3 + 3), Math.round(a * 255)] : [0, 0, 0, 0];
+          for (let c = 0; c < 4; c++) worst = Math.max(worst, Math.abs(image[p + c] - expected[c]));
+        }
+      }
+      expect(worst, id).toBeLessThanOrEqual(1);
+    }
   });
 });
 

@@ -200,20 +200,23 @@ export function rowLatitudes(height: number): Float64Array {
   return out;
 }
 
-/** Where each sampled coordinate falls on one grid axis: two neighbouring indices (-1 off the grid) and the fraction. */
+/** Where each sampled coordinate falls on one grid axis: two neighbouring indices and the fraction. */
 interface Axis {
   i0: Int32Array;
   i1: Int32Array;
   t: Float64Array;
 }
 
-/** The column lookups of a grid for the given longitudes (the arithmetic of sampleGrid, done once per column). */
+/**
+ * The column lookups of a grid for the given longitudes (the arithmetic of sampleGrid, done once
+ * per column). A column off the grid gets index nx, which the row buffers hold as NaN.
+ */
 function columnAxis(grid: ScalarGrid, lons: Float64Array): Axis {
   const n = lons.length;
   const axis = { i0: new Int32Array(n), i1: new Int32Array(n), t: new Float64Array(n) };
   const wrap = (c: number) => {
     const w = grid.ringColumns ? ((c % grid.ringColumns) + grid.ringColumns) % grid.ringColumns : c;
-    return w >= 0 && w < grid.nx ? w : -1;
+    return w >= 0 && w < grid.nx ? w : grid.nx;
   };
   for (let k = 0; k < n; k++) {
     const x = ((((lons[k] - grid.west) % 360) + 360) % 360) / grid.dLon;
@@ -226,6 +229,7 @@ function columnAxis(grid: ScalarGrid, lons: Float64Array): Axis {
   return axis;
 }
 
+/** The row lookups of a grid for the given latitudes; a row off the grid gets -1. */
 function rowAxis(grid: ScalarGrid, lats: Float64Array): Axis {
   const n = lats.length;
   const axis = { i0: new Int32Array(n), i1: new Int32Array(n), t: new Float64Array(n) };
@@ -241,37 +245,116 @@ function rowAxis(grid: ScalarGrid, lats: Float64Array): Axis {
   return axis;
 }
 
-/** One layer's sampling plan: axes for each smoothing offset (-1, 0, 1), or the centre alone. */
+/** Steps of the alpha table over the normalised value. */
+export const ALPHA_STEPS = 4096;
+
+/**
+ * layerAlpha tabulated over t (ALPHA_STEPS + 2 entries, the last repeated so t = 1 can
+ * interpolate), for values inside the layer's range where v follows from t.
+ */
+export function buildAlphaTable(layer: Pick<RasterLayer, 'alphaRule' | 'opacity' | 'min' | 'max'>): Float64Array {
+  const table = new Float64Array(ALPHA_STEPS + 2);
+  for (let k = 0; k <= ALPHA_STEPS; k++) {
+    const t = k / ALPHA_STEPS;
+    table[k] = layerAlpha(layer.alphaRule, layer.opacity, t, layer.min + t * (layer.max - layer.min));
+  }
+  table[ALPHA_STEPS + 1] = table[ALPHA_STEPS];
+  return table;
+}
+
+/**
+ * One layer's sampling plan. Rows are interpolated once per image row into `rowValues` (one
+ * buffer per smoothing offset, indexed by grid column, NaN at index nx), so a pixel costs two
+ * reads per sample. Smoothed layers also keep `weighted`, the three rows summed with weights
+ * 1, 2, 1, which gives the whole 3 × 3 pattern from six reads where no sample is empty.
+ */
 interface LayerPlan {
   layer: RasterLayer;
   columns: Axis[];
   rows: Axis[];
+  rowValues: Float64Array[];
+  weighted: Float64Array;
+  alpha: Float64Array;
 }
 
 function planLayer(layer: RasterLayer, lons: Float64Array, lats: Float64Array): LayerPlan {
   const offsets = layer.smoothing > 0 ? [-1, 0, 1] : [0];
   const { grid } = layer;
+  const row = () => new Float64Array(grid.nx + 1).fill(NaN);
   return {
     layer,
     columns: offsets.map((i) => columnAxis(grid, lons.map((lon) => lon + i * layer.smoothing * grid.dLon))),
     rows: offsets.map((j) => rowAxis(grid, lats.map((lat) => lat - j * layer.smoothing * grid.dLat))),
+    rowValues: offsets.map(row),
+    weighted: row(),
+    alpha: buildAlphaTable(layer),
   };
 }
 
-function bilinear(values: Float32Array, nx: number, col: Axis, x: number, row: Axis, y: number): number {
-  const c0 = col.i0[x];
-  const c1 = col.i1[x];
-  const r0 = row.i0[y];
-  const r1 = row.i1[y];
-  if (c0 < 0 || c1 < 0 || r0 < 0 || r1 < 0) return NaN;
-  const v00 = values[r0 * nx + c0];
-  const v10 = values[r0 * nx + c1];
-  const v01 = values[r1 * nx + c0];
-  const v11 = values[r1 * nx + c1];
-  if (Number.isNaN(v00) || Number.isNaN(v10) || Number.isNaN(v01) || Number.isNaN(v11)) return NaN;
-  const tx = col.t[x];
-  const ty = row.t[y];
-  return (v00 * (1 - tx) + v10 * tx) * (1 - ty) + (v01 * (1 - tx) + v11 * tx) * ty;
+/** Interpolates the grid rows of image row y into `out` (NaN throughout when a row is off the grid). */
+function interpolateRow(grid: ScalarGrid, rows: Axis, y: number, out: Float64Array): boolean {
+  const r0 = rows.i0[y];
+  const r1 = rows.i1[y];
+  const { nx, values } = grid;
+  if (r0 < 0 || r1 < 0) {
+    out.fill(NaN, 0, nx);
+    return false;
+  }
+  const ty = rows.t[y];
+  const a = r0 * nx;
+  const b = r1 * nx;
+  for (let c = 0; c < nx; c++) out[c] = values[a + c] * (1 - ty) + values[b + c] * ty;
+  return true;
+}
+
+/** The layer's values along image row y into `out`; NaN where nothing is drawn. */
+function sampleRow(plan: LayerPlan, y: number, out: Float64Array): void {
+  const { columns, rowValues, layer } = plan;
+  const width = out.length;
+  if (columns.length === 1) {
+    const v = rowValues[0];
+    if (!interpolateRow(layer.grid, plan.rows[0], y, v)) {
+      out.fill(NaN);
+      return;
+    }
+    const { i0, i1, t } = columns[0];
+    for (let x = 0; x < width; x++) out[x] = v[i0[x]] * (1 - t[x]) + v[i1[x]] * t[x];
+    return;
+  }
+  let any = false;
+  for (let j = 0; j < 3; j++) any = interpolateRow(layer.grid, plan.rows[j], y, rowValues[j]) || any;
+  if (!any) {
+    out.fill(NaN);
+    return;
+  }
+  const [v0, v1, v2] = rowValues;
+  const w = plan.weighted;
+  for (let c = 0; c < layer.grid.nx; c++) w[c] = v0[c] + 2 * v1[c] + v2[c];
+  const [cw, cc, ce] = columns;
+  for (let x = 0; x < width; x++) {
+    const s =
+      w[cw.i0[x]] * (1 - cw.t[x]) + w[cw.i1[x]] * cw.t[x] +
+      2 * (w[cc.i0[x]] * (1 - cc.t[x]) + w[cc.i1[x]] * cc.t[x]) +
+      w[ce.i0[x]] * (1 - ce.t[x]) + w[ce.i1[x]] * ce.t[x];
+    out[x] = s === s ? s / 16 : smoothedWithGaps(plan, x);
+  }
+}
+
+/** The 3 × 3 pattern sample by sample, for a pixel next to an empty position or the grid's edge. */
+function smoothedWithGaps(plan: LayerPlan, x: number): number {
+  let sum = 0;
+  let weight = 0;
+  for (let j = 0, k = 0; j < 3; j++) {
+    const v = plan.rowValues[j];
+    for (let i = 0; i < 3; i++, k++) {
+      const col = plan.columns[i];
+      const s = v[col.i0[x]] * (1 - col.t[x]) + v[col.i1[x]] * col.t[x];
+      if (s !== s) continue;
+      sum += s * SMOOTHING_WEIGHTS[k];
+      weight += SMOOTHING_WEIGHTS[k];
+    }
+  }
+  return weight ? sum / weight : NaN;
 }
 
 /** The composited RGBA image of the layers, drawn in order (the last on top). */
@@ -281,46 +364,49 @@ export function renderScalarRaster(layers: readonly RasterLayer[], width = RASTE
   const lons = new Float64Array(width);
   for (let x = 0; x < width; x++) lons[x] = -180 + (x / (width - 1)) * 360;
   const plans = layers.filter((l) => l.grid.nx > 0).map((l) => planLayer(l, lons, lats));
+  const values = new Float64Array(width);
+  const red = new Float64Array(width);
+  const green = new Float64Array(width);
+  const blue = new Float64Array(width);
+  const opacity = new Float64Array(width);
   for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      let r = 0;
-      let g = 0;
-      let b = 0;
-      let alpha = 0;
-      for (const plan of plans) {
-        const { layer } = plan;
-        const { values, nx } = layer.grid;
-        let v: number;
-        if (plan.columns.length === 1) {
-          v = bilinear(values, nx, plan.columns[0], x, plan.rows[0], y);
+    red.fill(0);
+    green.fill(0);
+    blue.fill(0);
+    opacity.fill(0);
+    for (const plan of plans) {
+      sampleRow(plan, y, values);
+      const { layer, alpha: table } = plan;
+      const { min, max, lut } = layer;
+      const span = max - min;
+      for (let x = 0; x < width; x++) {
+        const v = values[x];
+        if (v !== v) continue;
+        let t = (v - min) / span;
+        let a: number;
+        if (t >= 0 && t <= 1) {
+          const p = t * ALPHA_STEPS;
+          const k = Math.floor(p);
+          a = table[k] + (table[k + 1] - table[k]) * (p - k);
         } else {
-          let sum = 0;
-          let weight = 0;
-          for (let j = 0, k = 0; j < 3; j++) {
-            for (let i = 0; i < 3; i++, k++) {
-              const s = bilinear(values, nx, plan.columns[i], x, plan.rows[j], y);
-              if (Number.isNaN(s)) continue;
-              sum += s * SMOOTHING_WEIGHTS[k];
-              weight += SMOOTHING_WEIGHTS[k];
-            }
-          }
-          v = weight ? sum / weight : NaN;
+          t = t > 1 ? 1 : 0;
+          a = layerAlpha(layer.alphaRule, layer.opacity, t, v);
         }
-        if (Number.isNaN(v)) continue;
-        const t = Math.min(1, Math.max(0, (v - layer.min) / (layer.max - layer.min)));
-        const a = layerAlpha(layer.alphaRule, layer.opacity, t, v);
         if (!(a > 0.0001)) continue;
         const i = Math.round(t * 255) * 3;
-        r = layer.lut[i] * a + r * (1 - a);
-        g = layer.lut[i + 1] * a + g * (1 - a);
-        b = layer.lut[i + 2] * a + b * (1 - a);
-        alpha = a + alpha * (1 - a);
+        const keep = 1 - a;
+        red[x] = lut[i] * a + red[x] * keep;
+        green[x] = lut[i + 1] * a + green[x] * keep;
+        blue[x] = lut[i + 2] * a + blue[x] * keep;
+        opacity[x] = a + opacity[x] * keep;
       }
+    }
+    for (let x = 0, p = y * width * 4; x < width; x++, p += 4) {
+      const alpha = opacity[x];
       if (alpha <= 0) continue;
-      const p = (y * width + x) * 4;
-      out[p] = Math.round(r / alpha);
-      out[p + 1] = Math.round(g / alpha);
-      out[p + 2] = Math.round(b / alpha);
+      out[p] = Math.round(red[x] / alpha);
+      out[p + 1] = Math.round(green[x] / alpha);
+      out[p + 2] = Math.round(blue[x] / alpha);
       out[p + 3] = Math.round(alpha * 255);
     }
   }

@@ -31,6 +31,13 @@ double sampleGrid(const Grid& grid, double lon, double lat);
 double sampleSmoothed(const Grid& grid, double lon, double lat, double offset);
 double layerAlpha(AlphaRule rule, double opacity, double t, double v);
 
+// Steps of a layer's alpha table over the normalised value.
+inline constexpr int kAlphaSteps = 4096;
+
+// layerAlpha tabulated over t (kAlphaSteps + 2 entries, the last repeated so t = 1 can
+// interpolate), for values inside the layer's range, where v follows from t.
+std::vector<double> alphaTable(const Layer& layer);
+
 // Writes width * height RGBA pixels; the last layer is on top.
 void renderScalarRaster(std::span<const Layer> layers, int width, int height, std::uint8_t* rgba);
 
