@@ -27,12 +27,41 @@ struct DecodeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Iterative parsing keeps deeply nested input off the (small) WebAssembly stack.
-constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+// A read-only stream over the text: rapidjson's own streams need a
+// NUL-terminated text or add a call per character.
+class ViewStream {
+ public:
+  using Ch = char;
+  explicit ViewStream(std::string_view text) : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+  Ch Peek() const { return at_ == end_ ? '\0' : *at_; }
+  Ch Take() { return at_ == end_ ? '\0' : *at_++; }
+  std::size_t Tell() const { return static_cast<std::size_t>(at_ - begin_); }
+  // Never written to.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  const char* begin_;
+  const char* at_;
+  const char* end_;
+};
+
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// Iterative parsing keeps deeply nested input off the (small) WebAssembly
+// stack. Text that is all ASCII needs no UTF-8 check.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
 void parse(rapidjson::Document& doc, std::string_view text) {
-  doc.Parse<kParseFlags>(text.data(), text.size());
+  ViewStream stream(text);
+  if (isAscii(text)) doc.ParseStream<kParseFlags>(stream);
+  else doc.ParseStream<kParseFlags | rapidjson::kParseValidateEncodingFlag>(stream);
   if (doc.HasParseError()) {
     throw DecodeError("parse error at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
                       rapidjson::GetParseError_En(doc.GetParseError()));
