@@ -1,7 +1,7 @@
 // Builds one procedure N times, for counting instructions with callgrind
 // (figures that do not depend on the machine's load):
-//   g++ -O2 -std=c++20 -Icore/trajectory/include -Icore/trajectory/src \
-//     core/trajectory/bench/native_build_loop.cpp core/trajectory/src/*.cpp -o /tmp/build_loop
+//   g++ -O2 -std=c++20 -Icore/trajectory/include -Icore/trajectory/src
+//       core/trajectory/bench/native_build_loop.cpp core/trajectory/src/*.cpp -o /tmp/build_loop
 //   valgrind --tool=callgrind /tmp/build_loop RECORDS.json OPTIONS.json N [json]
 // Per call: (count at N = 21 - count at N = 1) / 20. With `json` it times
 // the full JSON answer instead of the compact one.
