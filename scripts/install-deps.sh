@@ -9,7 +9,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libbrotli-dev libsodium-dev libcurl4-openssl-dev libssl-dev
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libgeographiclib-dev libcpp-httplib-dev libboost1.81-dev libargon2-dev libprotozero-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev rapidjson-dev libgeographiclib-dev libcpp-httplib-dev libboost1.81-dev libargon2-dev libprotozero-dev
   emscripten nodejs npm
   chromium xvfb xauth x11-utils xdotool imagemagick fonts-noto-cjk fonts-dejavu-core
   libpng-dev zlib1g-dev libfreetype-dev fonts-open-sans fonts-noto-core libnetcdf-dev gmt-gshhg-low

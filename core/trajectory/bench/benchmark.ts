@@ -1,11 +1,13 @@
 /**
  * buildProcedure timed two ways on one 30-leg procedure: the WebAssembly
- * module (JSON text in and out included, as the page calls it) and the plain
+ * module as the page calls it (records and options to JSON text, the
+ * answer's header and coordinates back into leg objects) and the plain
  * TypeScript port. Both are first checked equal on every fixture procedure.
  * Runs unchanged in Node and in a browser page.
  */
 import createTarselTrajectory from '../../../src/utils/wasm/tarsel-trajectory/generated/tarsel_trajectory.mjs';
 import type { ArincRecord, LegTrajectory, ProcedureBuildOptions } from '../../../src/services/flightPath/trajectoryBuilder';
+import { legsOfAnswer } from '../../../src/utils/wasm/tarsel-trajectory/legsOfAnswer';
 import { buildProcedurePort } from './trajectoryPort';
 
 export interface FixtureCase {
@@ -18,8 +20,9 @@ export interface BenchmarkResult {
   checkedCases: number;
   legs: number;
   loadMs: number;
-  wasmUsPerCall: number;
-  portUsPerCall: number;
+  wasmUsPerCall: Spread;
+  portUsPerCall: Spread;
+  /** Ratio of the medians. */
   speedup: number;
 }
 
@@ -54,38 +57,60 @@ function checkEqual(name: string, wasm: Answer, port: Answer) {
   });
 }
 
-// Mean time per call of the fastest of `rounds` batches, in microseconds.
-function time(call: () => void, rounds: number, perRound: number): number {
-  let best = Infinity;
+// Mean time per call of each of `rounds` batches, in microseconds.
+function time(call: () => void, rounds: number, perRound: number): number[] {
+  const means: number[] = [];
   for (let r = 0; r < rounds; r++) {
     const start = performance.now();
     for (let i = 0; i < perRound; i++) call();
-    best = Math.min(best, (performance.now() - start) / perRound);
+    means.push(((performance.now() - start) / perRound) * 1000);
   }
-  return best * 1000;
+  return means;
 }
+
+/** Fastest, median and slowest batch mean, in microseconds per call. */
+export interface Spread {
+  min: number;
+  median: number;
+  max: number;
+}
+
+function spread(values: number[]): Spread {
+  const sorted = [...values].sort((a, b) => a - b);
+  return { min: sorted[0], median: sorted[Math.floor(sorted.length / 2)], max: sorted[sorted.length - 1] };
+}
+
+type CompactModule = { buildProcedure(records: string, options: string): { header: string; coordinates: Float64Array } };
 
 export async function runBenchmark(
   wasmBinary: Uint8Array,
   cases: FixtureCase[],
   timed: string,
-  load: (binary: Uint8Array) => Promise<{ buildProcedureJson(records: string, options: string): string }> = (binary) =>
+  load: (binary: Uint8Array) => Promise<CompactModule> = (binary) =>
     createTarselTrajectory({ wasmBinary: binary, locateFile: (path: string) => path }),
 ): Promise<BenchmarkResult> {
   const loadStart = performance.now();
   const module = await load(wasmBinary);
   const loadMs = performance.now() - loadStart;
+  const build = (c: FixtureCase): LegTrajectory[] => {
+    const answer = module.buildProcedure(JSON.stringify(c.records), JSON.stringify(c.options));
+    return legsOfAnswer(answer.header, answer.coordinates);
+  };
 
   for (const c of cases) {
-    const wasm = JSON.parse(module.buildProcedureJson(JSON.stringify(c.records), JSON.stringify(c.options))) as Answer;
+    let wasm: Answer;
+    try {
+      wasm = { ok: build(c) };
+    } catch (error) {
+      wasm = { error: (error as Error).message };
+    }
     checkEqual(c.name, wasm, portAnswer(c));
   }
 
   const target = cases.find((c) => c.name === timed);
   if (!target) throw new Error(`no fixture named "${timed}"`);
   const viaWasm = () => {
-    const answer = JSON.parse(module.buildProcedureJson(JSON.stringify(target.records), JSON.stringify(target.options))) as Answer;
-    if (!answer.ok) throw new Error(answer.error);
+    build(target);
   };
   const viaPort = () => {
     buildProcedurePort(target.records, target.options);
@@ -97,17 +122,18 @@ export async function runBenchmark(
     const until = performance.now() + 1000;
     while (performance.now() < until) call();
   }
-  let wasmUs = Infinity, portUs = Infinity;
+  const wasmUs: number[] = [], portUs: number[] = [];
   for (let i = 0; i < 3; i++) {
-    wasmUs = Math.min(wasmUs, time(viaWasm, 10, 100));
-    portUs = Math.min(portUs, time(viaPort, 10, 100));
+    wasmUs.push(...time(viaWasm, 10, 100));
+    portUs.push(...time(viaPort, 10, 100));
   }
+  const wasm = spread(wasmUs), port = spread(portUs);
   return {
     checkedCases: cases.length,
     legs: target.records.length,
     loadMs,
-    wasmUsPerCall: wasmUs,
-    portUsPerCall: portUs,
-    speedup: portUs / wasmUs,
+    wasmUsPerCall: wasm,
+    portUsPerCall: port,
+    speedup: port.median / wasm.median,
   };
 }

@@ -19,10 +19,11 @@ const wasmBinary = readFileSync(`${root}src/utils/wasm/tarsel-trajectory/generat
 const cases = JSON.parse(readFileSync(`${root}core/trajectory/tests/fixtures/procedures.json`, 'utf8'));
 const timed = '30-leg arrival';
 
+const us = (s) => `${s.median.toFixed(1)} us (${s.min.toFixed(1)}-${s.max.toFixed(1)})`;
 function report(where, r) {
   console.log(
-    `${where}: ${r.checkedCases} fixture procedures equal; ${r.legs}-leg buildProcedure ` +
-      `WebAssembly ${r.wasmUsPerCall.toFixed(1)} us (JSON included), TypeScript ${r.portUsPerCall.toFixed(1)} us, ` +
+    `${where}: ${r.checkedCases} fixture procedures equal; ${r.legs}-leg buildProcedure, median (range) of 30 batches of 100: ` +
+      `WebAssembly ${us(r.wasmUsPerCall)} (JSON included), TypeScript ${us(r.portUsPerCall)}, ` +
       `${r.speedup.toFixed(2)}x; module instantiation ${r.loadMs.toFixed(1)} ms`,
   );
 }

@@ -40,7 +40,8 @@ function pt(lat: number, lon: number): P {
 function distanceNm(a: P, b: P): number {
   const p1 = a.lat * RAD, p2 = b.lat * RAD;
   const dp = p2 - p1, dl = (b.lon - a.lon) * RAD;
-  const h = Math.sin(dp / 2) * Math.sin(dp / 2) + Math.cos(p1) * Math.cos(p2) * Math.sin(dl / 2) * Math.sin(dl / 2);
+  const sp = Math.sin(dp / 2), sl = Math.sin(dl / 2);
+  const h = sp * sp + Math.cos(p1) * Math.cos(p2) * sl * sl;
   const c = 2 * Math.atan2(Math.sqrt(h), Math.sqrt(Math.max(0, 1 - h)));
   return EARTH_KM * c * NM_PER_KM;
 }
@@ -50,14 +51,21 @@ function bearingDeg(a: P, b: P): number {
   const x = Math.cos(p1) * Math.sin(p2) - Math.sin(p1) * Math.cos(p2) * Math.cos(dl);
   return norm360(Math.atan2(y, x) / RAD);
 }
+// Points at one distance from one start, for many bearings.
+function fan(s: P, distance: number): (bearing: number) => P {
+  const delta = distance / EARTH_NM, p1 = s.lat * RAD, l1 = s.lon * RAD;
+  const sinP1 = Math.sin(p1), cosP1 = Math.cos(p1), sinD = Math.sin(delta), cosD = Math.cos(delta);
+  return (bearing) => {
+    const theta = bearing * RAD;
+    const sinP2 = sinP1 * cosD + cosP1 * sinD * Math.cos(theta);
+    const p2 = Math.asin(Math.min(1, Math.max(-1, sinP2)));
+    const y = Math.sin(theta) * sinD * cosP1;
+    const x = cosD - sinP1 * sinP2;
+    return pt(p2 / RAD, (l1 + Math.atan2(y, x)) / RAD);
+  };
+}
 function destination(s: P, distance: number, bearing: number): P {
-  const delta = distance / EARTH_NM, theta = bearing * RAD;
-  const p1 = s.lat * RAD, l1 = s.lon * RAD;
-  const sinP2 = Math.sin(p1) * Math.cos(delta) + Math.cos(p1) * Math.sin(delta) * Math.cos(theta);
-  const p2 = Math.asin(Math.min(1, Math.max(-1, sinP2)));
-  const y = Math.sin(theta) * Math.sin(delta) * Math.cos(p1);
-  const x = Math.cos(delta) - Math.sin(p1) * sinP2;
-  return pt(p2 / RAD, (l1 + Math.atan2(y, x)) / RAD);
+  return fan(s, distance)(bearing);
 }
 function greatCircle(a: P, b: P, step: number): P[] {
   const length = distanceNm(a, b);
@@ -84,7 +92,8 @@ function arcSteps(sweep: number): number {
 function arc(centre: P, radius: number, start: number, sweep: number): P[] {
   const steps = arcSteps(sweep);
   const out: P[] = [];
-  for (let i = 0; i <= steps; i++) out.push(destination(centre, radius, start + (sweep * i) / steps));
+  const at = fan(centre, radius);
+  for (let i = 0; i <= steps; i++) out.push(at(start + (sweep * i) / steps));
   return out;
 }
 function cross(ox: number, oy: number, ax: number, ay: number, bx: number, by: number): number {
@@ -193,9 +202,11 @@ function filletArc(corner: P, inBearing: number, outBearing: number, d: number):
 function roundCorners(pts: P[], rule: CornerRule): P[] {
   if (pts.length < rule.minPoints) return pts;
   const out: P[] = [pts[0]];
+  let outLen = distanceNm(pts[0], pts[1]);
   for (let i = 1; i + 1 < pts.length; i++) {
     const a = pts[i - 1], b = pts[i], c = pts[i + 1];
-    const inLen = distanceNm(a, b), outLen = distanceNm(b, c);
+    const inLen = outLen;
+    outLen = distanceNm(b, c);
     if (inLen >= rule.minSegment && outLen >= rule.minSegment) {
       const inB = norm360(bearingDeg(b, a) + 180), outB = bearingDeg(b, c);
       const turn = Math.abs(wrap180(outB - inB));
@@ -682,11 +693,12 @@ function applyAltitudes(leg: Leg, r: ArincRecord, start: number | null) {
   const target = positive(r.altitude1);
   const code = leg.terminationCode;
   const climbing = code === 'CA' || code === 'VA' || code === 'FA';
+  const rising = climbing && target > 0;
   let along = 0;
   leg.points.forEach((p, i) => {
-    if (i > 0) along += distanceNm(leg.points[i - 1], p);
+    if (rising && i > 0) along += distanceNm(leg.points[i - 1], p);
     let alt = start;
-    if (climbing && target > 0) {
+    if (rising) {
       const from = start ?? 0;
       const step = along * CLIMB_FT_PER_NM;
       alt = target > from ? Math.min(target, from + step) : Math.max(target, from - step);

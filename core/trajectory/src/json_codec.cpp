@@ -1,8 +1,17 @@
 #include "vireo/trajectory/json_codec.hpp"
 
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <limits>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -12,124 +21,250 @@ namespace vireo::trajectory {
 
 namespace {
 
-using nlohmann::json;
+using rapidjson::Value;
 
 struct DecodeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Absent and null are the same; anything else must have the right type.
-void readText(const json& object, const char* name, std::string& out, const std::string& where) {
-  const auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return;
-  if (!it->is_string()) throw DecodeError(where + "member '" + name + "' must be a string");
-  out = it->get<std::string>();
+// A read-only stream over the text: rapidjson's own streams need a
+// NUL-terminated text or add a call per character.
+class ViewStream {
+ public:
+  using Ch = char;
+  explicit ViewStream(std::string_view text) : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+  Ch Peek() const { return at_ == end_ ? '\0' : *at_; }
+  Ch Take() { return at_ == end_ ? '\0' : *at_++; }
+  std::size_t Tell() const { return static_cast<std::size_t>(at_ - begin_); }
+  // Never written to.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  const char* begin_;
+  const char* at_;
+  const char* end_;
+};
+
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
-void readNumber(const json& object, const char* name, std::optional<double>& out, const std::string& where) {
-  const auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return;
-  if (!it->is_number()) throw DecodeError(where + "member '" + name + "' must be a number");
-  out = it->get<double>();
-}
+// Iterative parsing keeps deeply nested input off the (small) WebAssembly
+// stack. Text that is all ASCII needs no UTF-8 check.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
-void readCoordinate(const json& object, const char* name, std::optional<double>& out, const std::string& where,
-                    double limit) {
-  readNumber(object, name, out, where);
-  if (out && std::abs(*out) > limit) {
-    const std::string bound = limit == 90 ? "90" : "180";
-    throw DecodeError(where + "member '" + name + "' must be between -" + bound + " and " + bound);
+void parse(rapidjson::Document& doc, std::string_view text) {
+  ViewStream stream(text);
+  if (isAscii(text)) doc.ParseStream<kParseFlags>(stream);
+  else doc.ParseStream<kParseFlags | rapidjson::kParseValidateEncodingFlag>(stream);
+  if (doc.HasParseError()) {
+    throw DecodeError("parse error at offset " + std::to_string(doc.GetErrorOffset()) + ": " +
+                      rapidjson::GetParseError_En(doc.GetParseError()));
   }
 }
 
-void checkTextOrNumber(const json& object, const char* name, const std::string& where) {
-  const auto it = object.find(name);
-  if (it == object.end() || it->is_null() || it->is_string() || it->is_number()) return;
-  throw DecodeError(where + "member '" + name + "' must be a string or a number");
+// ---- Records: one pass over each object's members, dispatched by name.
+
+enum class Kind : std::uint8_t { Text, Number, Latitude, Longitude, TextOrNumber };
+
+struct Field {
+  std::string_view name;
+  Kind kind;
+  std::string ArincRecord::*text = nullptr;  // null: checked, not kept
+  std::optional<double> ArincRecord::*number = nullptr;
+};
+
+// In the order errors are reported, whatever the order of the text.
+const std::array kRecordFields{
+    Field{"seqno", Kind::Number, nullptr, &ArincRecord::seqno},
+    Field{"routeType", Kind::Text, &ArincRecord::routeType},
+    Field{"procedureIdentifier", Kind::Text, &ArincRecord::procedureIdentifier},
+    Field{"transitionIdentifier", Kind::Text, &ArincRecord::transitionIdentifier},
+    Field{"waypointIcaoCode", Kind::Text, &ArincRecord::waypointIcaoCode},
+    Field{"waypointIdentifier", Kind::Text, &ArincRecord::waypointIdentifier},
+    Field{"waypointLatitude", Kind::Latitude, nullptr, &ArincRecord::waypointLatitude},
+    Field{"waypointLongitude", Kind::Longitude, nullptr, &ArincRecord::waypointLongitude},
+    Field{"waypointDescriptionCode", Kind::Text, &ArincRecord::waypointDescriptionCode},
+    Field{"turnDirection", Kind::Text, &ArincRecord::turnDirection},
+    Field{"rnp", Kind::Number, nullptr, &ArincRecord::rnp},
+    Field{"pathTermination", Kind::Text, &ArincRecord::pathTermination},
+    Field{"recommandedNavaid", Kind::Text, &ArincRecord::recommandedNavaid},
+    Field{"recommandedNavaidLatitude", Kind::Latitude, nullptr, &ArincRecord::recommandedNavaidLatitude},
+    Field{"recommandedNavaidLongitude", Kind::Longitude, nullptr, &ArincRecord::recommandedNavaidLongitude},
+    Field{"arcRadius", Kind::Number, nullptr, &ArincRecord::arcRadius},
+    Field{"theta", Kind::Number, nullptr, &ArincRecord::theta},
+    Field{"rho", Kind::Number, nullptr, &ArincRecord::rho},
+    Field{"magneticCourse", Kind::Number, nullptr, &ArincRecord::magneticCourse},
+    Field{"routeDistanceHoldingDistanceTime", Kind::Number, nullptr, &ArincRecord::routeDistanceHoldingDistanceTime},
+    Field{"distanceTime", Kind::Text, &ArincRecord::distanceTime},
+    Field{"altitudeDescription", Kind::Text, &ArincRecord::altitudeDescription},
+    Field{"altitude1", Kind::Number, nullptr, &ArincRecord::altitude1},
+    Field{"altitude2", Kind::Number, nullptr, &ArincRecord::altitude2},
+    Field{"transitionAltitude", Kind::Number, nullptr, &ArincRecord::transitionAltitude},
+    Field{"speedLimitDescription", Kind::Text, &ArincRecord::speedLimitDescription},
+    Field{"speedLimit", Kind::Number, nullptr, &ArincRecord::speedLimit},
+    Field{"verticalAngle", Kind::Number, nullptr, &ArincRecord::verticalAngle},
+    Field{"centerWaypoint", Kind::Text, &ArincRecord::centerWaypoint},
+    Field{"centerWaypointLatitude", Kind::Latitude, nullptr, &ArincRecord::centerWaypointLatitude},
+    Field{"centerWaypointLongitude", Kind::Longitude, nullptr, &ArincRecord::centerWaypointLongitude},
+    Field{"aircraftCategory", Kind::Text, &ArincRecord::aircraftCategory},
+    // Accepted and unused.
+    Field{"areaCode", Kind::Text},
+    Field{"airportIdentifier", Kind::Text},
+    Field{"id", Kind::TextOrNumber},
+    Field{"recommandedId", Kind::TextOrNumber},
+    Field{"centerId", Kind::TextOrNumber},
+};
+static_assert(kRecordFields.size() <= 64, "one bit per field");
+
+// Index into kRecordFields, or -1 for a member the builder does not read.
+int recordFieldIndex(std::string_view name) {
+  static const auto byName = [] {
+    std::array<std::uint8_t, kRecordFields.size()> order{};
+    std::iota(order.begin(), order.end(), std::uint8_t{0});
+    std::sort(order.begin(), order.end(),
+              [](std::uint8_t a, std::uint8_t b) { return kRecordFields[a].name < kRecordFields[b].name; });
+    return order;
+  }();
+  const auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                                   [](std::uint8_t i, std::string_view n) { return kRecordFields[i].name < n; });
+  return it != byName.end() && kRecordFields[*it].name == name ? *it : -1;
 }
 
-ArincRecord readRecord(const json& item, std::size_t index) {
-  const std::string where = "record " + std::to_string(index) + ": ";
-  if (!item.is_object()) throw DecodeError(where + "must be an object");
+const char* typeRule(Kind kind) {
+  switch (kind) {
+    case Kind::Text: return "must be a string";
+    case Kind::TextOrNumber: return "must be a string or a number";
+    default: return "must be a number";
+  }
+}
+
+std::string recordPrefix(std::size_t index) { return "record " + std::to_string(index) + ": "; }
+
+std::string rangeRule(Kind kind) {
+  return kind == Kind::Latitude ? "must be between -90 and 90" : "must be between -180 and 180";
+}
+
+bool outOfRange(Kind kind, const std::optional<double>& value) {
+  if (!value) return false;
+  if (kind == Kind::Latitude) return std::abs(*value) > 90;
+  if (kind == Kind::Longitude) return std::abs(*value) > 180;
+  return false;
+}
+
+ArincRecord readRecord(const Value& item, std::size_t index) {
+  if (!item.IsObject()) throw DecodeError(recordPrefix(index) + "must be an object");
   ArincRecord r;
-  readNumber(item, "seqno", r.seqno, where);
-  readText(item, "routeType", r.routeType, where);
-  readText(item, "procedureIdentifier", r.procedureIdentifier, where);
-  readText(item, "transitionIdentifier", r.transitionIdentifier, where);
-  readText(item, "waypointIcaoCode", r.waypointIcaoCode, where);
-  readText(item, "waypointIdentifier", r.waypointIdentifier, where);
-  readCoordinate(item, "waypointLatitude", r.waypointLatitude, where, 90);
-  readCoordinate(item, "waypointLongitude", r.waypointLongitude, where, 180);
-  readText(item, "waypointDescriptionCode", r.waypointDescriptionCode, where);
-  readText(item, "turnDirection", r.turnDirection, where);
-  readNumber(item, "rnp", r.rnp, where);
-  readText(item, "pathTermination", r.pathTermination, where);
-  readText(item, "recommandedNavaid", r.recommandedNavaid, where);
-  readCoordinate(item, "recommandedNavaidLatitude", r.recommandedNavaidLatitude, where, 90);
-  readCoordinate(item, "recommandedNavaidLongitude", r.recommandedNavaidLongitude, where, 180);
-  readNumber(item, "arcRadius", r.arcRadius, where);
-  readNumber(item, "theta", r.theta, where);
-  readNumber(item, "rho", r.rho, where);
-  readNumber(item, "magneticCourse", r.magneticCourse, where);
-  readNumber(item, "routeDistanceHoldingDistanceTime", r.routeDistanceHoldingDistanceTime, where);
-  readText(item, "distanceTime", r.distanceTime, where);
-  readText(item, "altitudeDescription", r.altitudeDescription, where);
-  readNumber(item, "altitude1", r.altitude1, where);
-  readNumber(item, "altitude2", r.altitude2, where);
-  readNumber(item, "transitionAltitude", r.transitionAltitude, where);
-  readText(item, "speedLimitDescription", r.speedLimitDescription, where);
-  readNumber(item, "speedLimit", r.speedLimit, where);
-  readNumber(item, "verticalAngle", r.verticalAngle, where);
-  readText(item, "centerWaypoint", r.centerWaypoint, where);
-  readCoordinate(item, "centerWaypointLatitude", r.centerWaypointLatitude, where, 90);
-  readCoordinate(item, "centerWaypointLongitude", r.centerWaypointLongitude, where, 180);
-  readText(item, "aircraftCategory", r.aircraftCategory, where);
-  // Accepted and unused.
-  std::string unused;
-  readText(item, "areaCode", unused, where);
-  readText(item, "airportIdentifier", unused, where);
-  checkTextOrNumber(item, "id", where);
-  checkTextOrNumber(item, "recommandedId", where);
-  checkTextOrNumber(item, "centerId", where);
+  std::uint64_t wrongType = 0;
+  for (auto m = item.MemberBegin(); m != item.MemberEnd(); ++m) {
+    const int i = recordFieldIndex(std::string_view(m->name.GetString(), m->name.GetStringLength()));
+    if (i < 0) continue;
+    const Field& f = kRecordFields[static_cast<std::size_t>(i)];
+    const Value& v = m->value;
+    // A repeated member replaces the earlier one; null is the same as absent.
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    wrongType &= ~bit;
+    if (f.text) (r.*f.text).clear();
+    if (f.number) (r.*f.number).reset();
+    if (v.IsNull()) continue;
+    bool ok = false;
+    switch (f.kind) {
+      case Kind::Text:
+        ok = v.IsString();
+        if (ok && f.text) (r.*f.text).assign(v.GetString(), v.GetStringLength());
+        break;
+      case Kind::TextOrNumber: ok = v.IsString() || v.IsNumber(); break;
+      case Kind::Number:
+      case Kind::Latitude:
+      case Kind::Longitude:
+        ok = v.IsNumber();
+        if (ok) r.*f.number = v.GetDouble();
+        break;
+    }
+    if (!ok) wrongType |= bit;
+  }
+  for (std::size_t i = 0; i < kRecordFields.size(); ++i) {
+    const Field& f = kRecordFields[i];
+    const char* rule = nullptr;
+    std::string range;
+    if (wrongType & (std::uint64_t{1} << i)) {
+      rule = typeRule(f.kind);
+    } else if (f.number && outOfRange(f.kind, r.*f.number)) {
+      range = rangeRule(f.kind);
+      rule = range.c_str();
+    }
+    if (rule) throw DecodeError(recordPrefix(index) + "member '" + std::string(f.name) + "' " + rule);
+  }
   return r;
 }
 
 std::vector<ArincRecord> readRecords(std::string_view text) {
-  const json doc = json::parse(text);
-  if (!doc.is_array()) throw DecodeError("records must be an array");
+  rapidjson::Document doc;
+  parse(doc, text);
+  if (!doc.IsArray()) throw DecodeError("records must be an array");
   std::vector<ArincRecord> records;
-  records.reserve(doc.size());
-  for (std::size_t i = 0; i < doc.size(); ++i) records.push_back(readRecord(doc[i], i));
+  records.reserve(doc.Size());
+  for (rapidjson::SizeType i = 0; i < doc.Size(); ++i) records.push_back(readRecord(doc[i], i));
   return records;
 }
 
+// ---- Options: a handful of members, looked up by name.
+
+// The member's value, or null when absent or JSON null; the last one wins
+// when a name repeats.
+const Value* member(const Value& object, std::string_view name) {
+  const Value* found = nullptr;
+  for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m) {
+    if (std::string_view(m->name.GetString(), m->name.GetStringLength()) == name) found = &m->value;
+  }
+  return found && !found->IsNull() ? found : nullptr;
+}
+
+void readNumber(const Value& object, std::string_view name, std::optional<double>& out, const std::string& where) {
+  const Value* v = member(object, name);
+  if (!v) return;
+  if (!v->IsNumber()) throw DecodeError(where + "member '" + std::string(name) + "' must be a number");
+  out = v->GetDouble();
+}
+
+void readCoordinate(const Value& object, std::string_view name, std::optional<double>& out, const std::string& where,
+                    Kind kind) {
+  readNumber(object, name, out, where);
+  if (outOfRange(kind, out)) throw DecodeError(where + "member '" + std::string(name) + "' " + rangeRule(kind));
+}
+
 ProcedureBuildOptions readOptions(std::string_view text) {
-  const json doc = json::parse(text);
-  if (!doc.is_object()) throw DecodeError("options must be an object");
+  rapidjson::Document doc;
+  parse(doc, text);
+  if (!doc.IsObject()) throw DecodeError("options must be an object");
   ProcedureBuildOptions o;
-  const auto kind = doc.find("procedureKind");
-  if (kind == doc.end() || kind->is_null()) throw DecodeError("missing member 'procedureKind'");
-  if (!kind->is_string()) throw DecodeError("member 'procedureKind' must be a string");
-  const std::string& k = kind->get_ref<const std::string&>();
+  const Value* kind = member(doc, "procedureKind");
+  if (!kind) throw DecodeError("missing member 'procedureKind'");
+  if (!kind->IsString()) throw DecodeError("member 'procedureKind' must be a string");
+  const std::string k(kind->GetString(), kind->GetStringLength());
   if (k == "SID") o.procedureKind = ProcedureKind::Sid;
   else if (k == "STAR") o.procedureKind = ProcedureKind::Star;
   else if (k == "IAP") o.procedureKind = ProcedureKind::Iap;
   else throw DecodeError("member 'procedureKind' must be SID, STAR or IAP, not '" + k + "'");
 
-  const auto selected = doc.find("selectedTransitionIdentifiers");
-  if (selected != doc.end() && !selected->is_null()) {
-    if (!selected->is_array()) throw DecodeError("member 'selectedTransitionIdentifiers' must be an array of strings");
-    for (const json& s : *selected) {
-      if (!s.is_string()) throw DecodeError("member 'selectedTransitionIdentifiers' must be an array of strings");
-      o.selectedTransitionIdentifiers.push_back(s.get<std::string>());
+  if (const Value* selected = member(doc, "selectedTransitionIdentifiers")) {
+    constexpr const char* kRule = "member 'selectedTransitionIdentifiers' must be an array of strings";
+    if (!selected->IsArray()) throw DecodeError(kRule);
+    for (const Value& s : selected->GetArray()) {
+      if (!s.IsString()) throw DecodeError(kRule);
+      o.selectedTransitionIdentifiers.emplace_back(s.GetString(), s.GetStringLength());
     }
   }
-  const auto pos = doc.find("initialPos");
-  if (pos != doc.end() && !pos->is_null()) {
-    if (!pos->is_object()) throw DecodeError("member 'initialPos' must be an object");
+  if (const Value* pos = member(doc, "initialPos")) {
+    if (!pos->IsObject()) throw DecodeError("member 'initialPos' must be an object");
     std::optional<double> lat, lon;
-    readCoordinate(*pos, "lat", lat, "initialPos: ", 90);
-    readCoordinate(*pos, "lon", lon, "initialPos: ", 180);
+    readCoordinate(*pos, "lat", lat, "initialPos: ", Kind::Latitude);
+    readCoordinate(*pos, "lon", lon, "initialPos: ", Kind::Longitude);
     if (!lat || !lon) throw DecodeError("initialPos: members 'lat' and 'lon' are required");
     o.initialPos = GeoPoint{*lat, *lon, std::nullopt};
   }
@@ -141,118 +276,172 @@ ProcedureBuildOptions readOptions(std::string_view text) {
   return o;
 }
 
-// The answer is written straight into text: it is most of the work of a
-// build, and a document tree of every point would cost more than the geometry.
-class AnswerWriter {
- public:
-  // Ten decimals (0.01 mm of latitude), trailing zeros dropped: much faster
-  // than shortest round-trip formatting and the same on every platform.
-  void number(double v) {
-    const double magnitude = std::abs(v);
-    if (!(magnitude < 1e8)) {
-      char buffer[64];
-      const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, v);
-      out_.append(buffer, static_cast<std::size_t>(end - buffer));
-      return;
+// Reads both inputs and builds; a reading failure comes back as the error.
+BuildResult decodeAndBuild(std::string_view recordsJson, std::string_view optionsJson) {
+  std::vector<ArincRecord> records;
+  ProcedureBuildOptions options;
+  BuildResult failed;
+  try {
+    records = readRecords(recordsJson);
+  } catch (const DecodeError& e) {
+    failed.error = std::string("Failed to deserialize records: ") + e.what();
+    return failed;
+  }
+  try {
+    options = readOptions(optionsJson);
+  } catch (const DecodeError& e) {
+    failed.error = std::string("Failed to deserialize options: ") + e.what();
+    return failed;
+  }
+  BuildResult result = buildProcedure(records, options);
+  if (!result.error) {
+    for (std::size_t i = 0; i < result.legs.size(); ++i) {
+      const LegTrajectory& leg = result.legs[i];
+      const auto finite = [](const GeoPoint& p) { return std::isfinite(p.lat) && std::isfinite(p.lon); };
+      if (!finite(leg.endPoint) || !std::all_of(leg.points.begin(), leg.points.end(), finite)) {
+        result.legs.clear();
+        result.error = "Failed to serialize result: leg " + std::to_string(i) + " has a point that is not a number";
+        break;
+      }
     }
-    constexpr std::uint64_t kScale = 10'000'000'000ULL;
-    const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e10));
-    if (v < 0 && scaled != 0) out_ += '-';
-    char digits[24];
-    int n = 0;
-    std::uint64_t whole = scaled / kScale;
-    do {
-      digits[n++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-    while (n > 0) out_ += digits[--n];
-    std::uint64_t fraction = scaled % kScale;
-    if (fraction == 0) return;
+  }
+  return result;
+}
+
+// ---- Answers.
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+std::string errorAnswer(const std::string& message) {
+  rapidjson::StringBuffer text;
+  Writer w(text);
+  w.StartObject();
+  w.Key("error");
+  w.String(message.data(), static_cast<rapidjson::SizeType>(message.size()));
+  w.EndObject();
+  return {text.GetString(), text.GetSize()};
+}
+
+void writeLegProperties(Writer& w, const LegTrajectory& leg) {
+  w.Key("isDashed");
+  w.Bool(leg.isDashed);
+  w.Key("terminationCode");
+  w.String(leg.terminationCode.data(), static_cast<rapidjson::SizeType>(leg.terminationCode.size()));
+  if (leg.allowSmoothing) {
+    w.Key("allowSmoothing");
+    w.Bool(*leg.allowSmoothing);
+  }
+}
+
+// Ten decimals (0.01 mm of latitude), trailing zeros dropped: much faster
+// than shortest round-trip formatting and the same on every platform.
+void writeNumber(Writer& w, double v) {
+  const double magnitude = std::abs(v);
+  if (!(magnitude < 1e8)) {
+    w.Double(v);
+    return;
+  }
+  constexpr std::uint64_t kScale = 10'000'000'000ULL;
+  const auto scaled = static_cast<std::uint64_t>(std::llround(magnitude * 1e10));
+  char out[32];
+  std::size_t n = 0;
+  if (v < 0 && scaled != 0) out[n++] = '-';
+  char digits[24];
+  int count = 0;
+  std::uint64_t whole = scaled / kScale;
+  do {
+    digits[count++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (count > 0) out[n++] = digits[--count];
+  std::uint64_t fraction = scaled % kScale;
+  if (fraction != 0) {
     int places = 10;
     while (fraction % 10 == 0) {
       fraction /= 10;
       --places;
     }
-    out_ += '.';
+    out[n++] = '.';
     for (int i = places - 1; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + fraction % 10);
+      out[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
       fraction /= 10;
     }
-    out_.append(digits, static_cast<std::size_t>(places));
+    n += static_cast<std::size_t>(places);
   }
-  void point(const GeoPoint& p, std::size_t leg) {
-    if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) {
-      throw std::runtime_error("leg " + std::to_string(leg) + " has a point that is not a number");
-    }
-    out_ += "{\"lat\":";
-    number(p.lat);
-    out_ += ",\"lon\":";
-    number(p.lon);
-    if (p.altitude && std::isfinite(*p.altitude)) {
-      out_ += ",\"altitude\":";
-      number(*p.altitude);
-    }
-    out_ += '}';
-  }
-  void legs(const std::vector<LegTrajectory>& legs) {
-    std::size_t points = 0;
-    for (const LegTrajectory& leg : legs) points += leg.points.size() + 1;
-    out_.reserve(64 + points * 64);
-    out_ += "{\"ok\":[";
-    for (std::size_t i = 0; i < legs.size(); ++i) {
-      const LegTrajectory& leg = legs[i];
-      if (i > 0) out_ += ',';
-      out_ += "{\"points\":[";
-      for (std::size_t k = 0; k < leg.points.size(); ++k) {
-        if (k > 0) out_ += ',';
-        point(leg.points[k], i);
-      }
-      out_ += "],\"endPoint\":";
-      point(leg.endPoint, i);
-      out_ += ",\"isDashed\":";
-      out_ += leg.isDashed ? "true" : "false";
-      out_ += ",\"terminationCode\":";
-      out_ += json(leg.terminationCode).dump(-1, ' ', false, json::error_handler_t::replace);
-      if (leg.allowSmoothing) {
-        out_ += ",\"allowSmoothing\":";
-        out_ += *leg.allowSmoothing ? "true" : "false";
-      }
-      out_ += '}';
-    }
-    out_ += "]}";
-  }
-  std::string take() { return std::move(out_); }
+  w.RawValue(out, n, rapidjson::kNumberType);
+}
 
- private:
-  std::string out_;
-};
-
-std::string errorAnswer(const std::string& message) { return json{{"error", message}}.dump(); }
+void writePoint(Writer& w, const GeoPoint& p) {
+  w.StartObject();
+  w.Key("lat");
+  writeNumber(w, p.lat);
+  w.Key("lon");
+  writeNumber(w, p.lon);
+  if (p.altitude && std::isfinite(*p.altitude)) {
+    w.Key("altitude");
+    writeNumber(w, *p.altitude);
+  }
+  w.EndObject();
+}
 
 }  // namespace
 
 std::string buildProcedureJson(std::string_view recordsJson, std::string_view optionsJson) {
-  std::vector<ArincRecord> records;
-  ProcedureBuildOptions options;
-  try {
-    records = readRecords(recordsJson);
-  } catch (const std::exception& e) {
-    return errorAnswer(std::string("Failed to deserialize records: ") + e.what());
-  }
-  try {
-    options = readOptions(optionsJson);
-  } catch (const std::exception& e) {
-    return errorAnswer(std::string("Failed to deserialize options: ") + e.what());
-  }
-  BuildResult result = buildProcedure(records, options);
+  const BuildResult result = decodeAndBuild(recordsJson, optionsJson);
   if (result.error) return errorAnswer(*result.error);
-  try {
-    AnswerWriter writer;
-    writer.legs(result.legs);
-    return writer.take();
-  } catch (const std::exception& e) {
-    return errorAnswer(std::string("Failed to serialize result: ") + e.what());
+  rapidjson::StringBuffer text;
+  Writer w(text);
+  w.StartObject();
+  w.Key("ok");
+  w.StartArray();
+  for (const LegTrajectory& leg : result.legs) {
+    w.StartObject();
+    w.Key("points");
+    w.StartArray();
+    for (const GeoPoint& p : leg.points) writePoint(w, p);
+    w.EndArray();
+    w.Key("endPoint");
+    writePoint(w, leg.endPoint);
+    writeLegProperties(w, leg);
+    w.EndObject();
   }
+  w.EndArray();
+  w.EndObject();
+  return {text.GetString(), text.GetSize()};
+}
+
+CompactAnswer buildProcedureCompact(std::string_view recordsJson, std::string_view optionsJson) {
+  const BuildResult result = decodeAndBuild(recordsJson, optionsJson);
+  CompactAnswer answer;
+  if (result.error) {
+    answer.header = errorAnswer(*result.error);
+    return answer;
+  }
+  std::size_t points = 0;
+  for (const LegTrajectory& leg : result.legs) points += leg.points.size() + 1;
+  answer.coordinates.reserve(points * 3);
+  const auto add = [&answer](const GeoPoint& p) {
+    const double altitude = p.altitude && std::isfinite(*p.altitude) ? *p.altitude : std::numeric_limits<double>::quiet_NaN();
+    answer.coordinates.insert(answer.coordinates.end(), {p.lat, p.lon, altitude});
+  };
+  rapidjson::StringBuffer text;
+  Writer w(text);
+  w.StartObject();
+  w.Key("ok");
+  w.StartArray();
+  for (const LegTrajectory& leg : result.legs) {
+    w.StartObject();
+    w.Key("points");
+    w.Uint64(leg.points.size());
+    writeLegProperties(w, leg);
+    w.EndObject();
+    for (const GeoPoint& p : leg.points) add(p);
+    add(leg.endPoint);
+  }
+  w.EndArray();
+  w.EndObject();
+  answer.header.assign(text.GetString(), text.GetSize());
+  return answer;
 }
 
 }  // namespace vireo::trajectory

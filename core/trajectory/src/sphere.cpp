@@ -14,8 +14,8 @@ GeoPoint make(double lat, double lon) { return GeoPoint{lat, wrap180(lon), std::
 double distanceNm(const GeoPoint& a, const GeoPoint& b) {
   const double phi1 = toRad(a.lat), phi2 = toRad(b.lat);
   const double dPhi = phi2 - phi1, dLambda = toRad(b.lon - a.lon);
-  const double h = std::sin(dPhi / 2) * std::sin(dPhi / 2) +
-                   std::cos(phi1) * std::cos(phi2) * std::sin(dLambda / 2) * std::sin(dLambda / 2);
+  const double sinHalfPhi = std::sin(dPhi / 2), sinHalfLambda = std::sin(dLambda / 2);
+  const double h = sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
   const double c = 2 * std::atan2(std::sqrt(h), std::sqrt(std::max(0.0, 1 - h)));
   return kEarthRadiusKm * c * kNmPerKm;
 }
@@ -27,16 +27,35 @@ double bearingDeg(const GeoPoint& a, const GeoPoint& b) {
   return norm360(toDeg(std::atan2(y, x)));
 }
 
-GeoPoint destination(const GeoPoint& start, double distance, double bearing) {
-  const double delta = distance / kEarthRadiusNm;
-  const double theta = toRad(bearing);
-  const double phi1 = toRad(start.lat), lambda1 = toRad(start.lon);
-  const double sinPhi2 = std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta);
-  const double phi2 = std::asin(std::clamp(sinPhi2, -1.0, 1.0));
-  const double y = std::sin(theta) * std::sin(delta) * std::cos(phi1);
-  const double x = std::cos(delta) - std::sin(phi1) * sinPhi2;
-  return make(toDeg(phi2), toDeg(lambda1 + std::atan2(y, x)));
-}
+namespace {
+
+// Points at one distance from one start: what does not depend on the bearing
+// is worked out once (an arc asks for dozens of bearings).
+class Fan {
+ public:
+  Fan(const GeoPoint& start, double distance)
+      : lambda1_(toRad(start.lon)),
+        sinPhi1_(std::sin(toRad(start.lat))),
+        cosPhi1_(std::cos(toRad(start.lat))),
+        sinDelta_(std::sin(distance / kEarthRadiusNm)),
+        cosDelta_(std::cos(distance / kEarthRadiusNm)) {}
+
+  GeoPoint at(double bearing) const {
+    const double theta = toRad(bearing);
+    const double sinPhi2 = sinPhi1_ * cosDelta_ + cosPhi1_ * sinDelta_ * std::cos(theta);
+    const double phi2 = std::asin(std::clamp(sinPhi2, -1.0, 1.0));
+    const double y = std::sin(theta) * sinDelta_ * cosPhi1_;
+    const double x = cosDelta_ - sinPhi1_ * sinPhi2;
+    return make(toDeg(phi2), toDeg(lambda1_ + std::atan2(y, x)));
+  }
+
+ private:
+  double lambda1_, sinPhi1_, cosPhi1_, sinDelta_, cosDelta_;
+};
+
+}  // namespace
+
+GeoPoint destination(const GeoPoint& start, double distance, double bearing) { return Fan(start, distance).at(bearing); }
 
 std::vector<GeoPoint> greatCircle(const GeoPoint& a, const GeoPoint& b, double stepNm) {
   const double length = distanceNm(a, b);
@@ -72,9 +91,8 @@ std::vector<GeoPoint> arc(const GeoPoint& centre, double radiusNm, double startB
   const int steps = arcSteps(sweepDeg);
   std::vector<GeoPoint> out;
   out.reserve(static_cast<std::size_t>(steps) + 1);
-  for (int i = 0; i <= steps; ++i) {
-    out.push_back(destination(centre, radiusNm, startBearing + sweepDeg * i / steps));
-  }
+  const Fan fan(centre, radiusNm);
+  for (int i = 0; i <= steps; ++i) out.push_back(fan.at(startBearing + sweepDeg * i / steps));
   return out;
 }
 

@@ -129,9 +129,11 @@ std::vector<GeoPoint> roundCorners(const std::vector<GeoPoint>& pts, const Corne
   std::vector<GeoPoint> out;
   out.reserve(pts.size() + 32);
   out.push_back(pts.front());
+  double outLen = distanceNm(pts[0], pts[1]);
   for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
     const GeoPoint &a = pts[i - 1], &b = pts[i], &c = pts[i + 1];
-    const double inLen = distanceNm(a, b), outLen = distanceNm(b, c);
+    const double inLen = outLen;
+    outLen = distanceNm(b, c);
     if (inLen >= rule.minSegmentNm && outLen >= rule.minSegmentNm) {
       const double inBearing = norm360(bearingDeg(b, a) + 180);
       const double outBearing = bearingDeg(b, c);
@@ -222,11 +224,12 @@ class Builder {
     const double target = positive(r.altitude1);
     const std::string& code = leg.terminationCode;
     const bool climbing = code == "CA" || code == "VA" || code == "FA";
+    const bool rising = climbing && target > 0;
     double along = 0;
     for (std::size_t i = 0; i < leg.points.size(); ++i) {
-      if (i > 0) along += distanceNm(leg.points[i - 1], leg.points[i]);
+      if (rising && i > 0) along += distanceNm(leg.points[i - 1], leg.points[i]);
       std::optional<double> alt = start;
-      if (climbing && target > 0) {
+      if (rising) {
         const double from = start.value_or(0);
         const double step = along * kClimbFtPerNm;
         alt = target > from ? std::min(target, from + step) : std::max(target, from - step);

@@ -55,12 +55,28 @@ TEST(TrajectoryJson, RejectsWhatItCannotRead) {
        "Failed to deserialize records: record 0: member 'waypointLatitude' must be between -90 and 90"},
       {{"[]", R"({"procedureKind":"SID","initialPos":{"lat":31,"lon":-181}})"},
        "Failed to deserialize options: initialPos: member 'lon' must be between -180 and 180"},
+      // The first wrong member in the record's fixed order is named, whatever the order of the text.
+      {{R"([{"turnDirection":5,"waypointLongitude":200,"magneticCourse":"x"}])", kSid},
+       "Failed to deserialize records: record 0: member 'waypointLongitude' must be between -180 and 180"},
+      // A repeated member replaces the earlier one, as JSON objects do.
+      {{R"([{"rnp":1,"rnp":"x"}])", kSid}, "Failed to deserialize records: record 0: member 'rnp' must be a number"},
+      {{"[1] x", kSid}, "Failed to deserialize records: parse error"},
+      {{"[\"\xff\"]", kSid}, "Failed to deserialize records: parse error"},
+      // Nesting far deeper than any stack frame budget: an error, not a crash.
+      {{std::string(1'000'000, '['), kSid}, "Failed to deserialize records: parse error"},
   };
   for (const auto& [input, prefix] : cases) {
     const json answer = json::parse(buildProcedureJson(input.first, input.second));
     ASSERT_TRUE(answer.contains("error")) << input.first << " " << input.second;
     EXPECT_EQ(answer["error"].get<std::string>().rfind(prefix, 0), 0u) << answer["error"];
   }
+}
+
+TEST(TrajectoryJson, RepeatedMemberKeepsTheLastValue) {
+  const json answer = json::parse(buildProcedureJson(
+      R"([{"pathTermination":"TF","waypointLatitude":"x","waypointLatitude":31.3,"waypointLongitude":121.9}])", kSid));
+  ASSERT_TRUE(answer.contains("ok")) << answer.dump();
+  EXPECT_EQ(answer["ok"][0]["endPoint"]["lat"], 31.3);
 }
 
 json readFixture(const std::string& name) {
@@ -101,6 +117,43 @@ TEST(TrajectoryJson, StoredNativeAnswersMatchThisBuild) {
     SCOPED_TRACE(cases[i]["name"].get<std::string>());
     const json answer = json::parse(buildProcedureJson(cases[i]["records"].dump(), cases[i]["options"].dump()));
     expectSameAnswer(answer, answers[i]["answer"], "");
+  }
+}
+
+// The page's compact answer carries the same legs as the JSON one: the
+// header's counts and properties, then every point's coordinates in order.
+TEST(TrajectoryJson, CompactAnswerCarriesTheSameLegs) {
+  const json cases = readFixture("procedures.json");
+  for (const json& c : cases) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    const std::string records = c["records"].dump(), options = c["options"].dump();
+    const json full = json::parse(buildProcedureJson(records, options));
+    const CompactAnswer compact = buildProcedureCompact(records, options);
+    const json header = json::parse(compact.header);
+    if (full.contains("error")) {
+      EXPECT_EQ(header, full);
+      EXPECT_TRUE(compact.coordinates.empty());
+      continue;
+    }
+    ASSERT_EQ(header["ok"].size(), full["ok"].size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < full["ok"].size(); ++i) {
+      const json& leg = full["ok"][i];
+      const json& entry = header["ok"][i];
+      EXPECT_EQ(entry["points"], leg["points"].size());
+      for (const char* key : {"terminationCode", "isDashed", "allowSmoothing"}) EXPECT_EQ(entry.value(key, json()), leg.value(key, json())) << key;
+      std::vector<json> points(leg["points"].begin(), leg["points"].end());
+      points.push_back(leg["endPoint"]);
+      for (const json& p : points) {
+        ASSERT_LE(at + 3, compact.coordinates.size());
+        EXPECT_NEAR(compact.coordinates[at], p["lat"].get<double>(), 1e-9);
+        EXPECT_NEAR(compact.coordinates[at + 1], p["lon"].get<double>(), 1e-9);
+        if (p.contains("altitude")) EXPECT_NEAR(compact.coordinates[at + 2], p["altitude"].get<double>(), 1e-9);
+        else EXPECT_TRUE(std::isnan(compact.coordinates[at + 2]));
+        at += 3;
+      }
+    }
+    EXPECT_EQ(at, compact.coordinates.size());
   }
 }
 

@@ -1,26 +1,32 @@
-// Text-to-text export of the module: two JSON texts in, the JSON answer out.
-function tarselCopyIn(text) {
-  var bytes = new TextEncoder().encode(String(text));
-  var at = _malloc(bytes.length + 1);
-  if (!at) return 0;
-  HEAPU8.set(bytes, at);
-  HEAPU8[at + bytes.length] = 0;
-  return at;
+// buildProcedure export: two JSON texts in; the answer's JSON header as text
+// and its coordinates copied out of the module's memory.
+function tarselCopyIn(text, encoder) {
+  var value = String(text);
+  // Room for the worst case of UTF-8 (3 bytes per UTF-16 unit).
+  var capacity = value.length * 3 + 1;
+  var at = _malloc(capacity);
+  if (!at) return null;
+  var written = encoder.encodeInto(value, HEAPU8.subarray(at, at + capacity)).written;
+  return { at: at, length: written };
 }
 
-Module['buildProcedureJson'] = function (recordsJson, optionsJson) {
-  var records = tarselCopyIn(recordsJson);
-  var options = tarselCopyIn(optionsJson);
+var tarselEncoder = new TextEncoder();
+var tarselDecoder = new TextDecoder();
+
+Module['buildProcedure'] = function (recordsJson, optionsJson) {
+  var records = tarselCopyIn(recordsJson, tarselEncoder);
+  var options = records && tarselCopyIn(optionsJson, tarselEncoder);
   if (!records || !options) {
-    _free(records);
-    _free(options);
+    if (records) _free(records.at);
     throw new Error('tarsel_trajectory: out of memory');
   }
-  var output = _tarsel_build_procedure(records, options);
-  _free(records);
-  _free(options);
-  if (!output) throw new Error('tarsel_trajectory: out of memory');
-  var text = UTF8ToString(output);
-  _free(output);
-  return text;
+  var answer = _tarsel_build_procedure(records.at, records.length, options.at, options.length);
+  _free(records.at);
+  _free(options.at);
+  if (!answer) throw new Error('tarsel_trajectory: out of memory');
+  var view = HEAPU32.subarray(answer >> 2, (answer >> 2) + 4);
+  var header = tarselDecoder.decode(HEAPU8.subarray(view[0], view[0] + view[1]));
+  var coordinates = HEAPF64.slice(view[2] >> 3, (view[2] >> 3) + view[3]);
+  _tarsel_free_answer(answer);
+  return { header: header, coordinates: coordinates };
 };

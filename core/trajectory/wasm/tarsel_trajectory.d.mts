@@ -1,7 +1,17 @@
 // Types of the generated tarsel_trajectory module.
+export interface TarselTrajectoryAnswer {
+  /**
+   * `{"ok":[{"points":n,"terminationCode":...,"isDashed":...,"allowSmoothing"?:...}]}`
+   * or `{"error":"..."}`.
+   */
+  header: string;
+  /** Leg after leg: its n points then its end point, each as lat, lon, altitude (NaN when unknown). */
+  coordinates: Float64Array;
+}
+
 export interface TarselTrajectoryModule {
-  /** Records and options as JSON text; answers `{"ok":[...]}` or `{"error":"..."}`. */
-  buildProcedureJson(recordsJson: string, optionsJson: string): string;
+  /** Records and options as JSON text. */
+  buildProcedure(recordsJson: string, optionsJson: string): TarselTrajectoryAnswer;
 }
 
 export interface TarselTrajectoryOptions {

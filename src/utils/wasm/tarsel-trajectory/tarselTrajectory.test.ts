@@ -52,20 +52,27 @@ describe('tarsel_trajectory binding', () => {
     expect(() => module.buildProcedure(bad, SID)).toThrowError(
       "Failed to deserialize records: record 0: member 'waypointLatitude' must be a number",
     );
+    // Multi-byte text on both sides: the inputs are measured in UTF-8 bytes and the error comes back whole.
+    const named = [{ pathTermination: 'TF', waypointIdentifier: '虹桥', waypointLatitude: 31.3, waypointLongitude: 121.9 }];
+    expect(() => module.buildProcedure(named, { procedureKind: '出港' } as unknown as ProcedureBuildOptions)).toThrowError(
+      "Failed to deserialize options: member 'procedureKind' must be SID, STAR or IAP, not '出港'",
+    );
+    expect(module.buildProcedure(named, SID)[0].endPoint).toEqual({ lat: 31.3, lon: 121.9 });
     expect(() => module.buildProcedure([], {} as ProcedureBuildOptions)).toThrowError(
       "Failed to deserialize options: missing member 'procedureKind'",
     );
-    expect(module.buildProcedureJson('[', '{"procedureKind":"SID"}')).toMatch(/^\{"error":"Failed to deserialize records: /);
   });
 
   it('agrees with the native build on every terminator: codes, point counts, coordinates within 1e-9 degrees', () => {
     expect(nativeAnswers.map((a) => a.name)).toEqual(cases.map((c) => c.name));
     cases.forEach((fixture, i) => {
       const native = nativeAnswers[i].answer;
-      const answer = JSON.parse(module.buildProcedureJson(JSON.stringify(fixture.records), JSON.stringify(fixture.options))) as {
-        ok?: LegTrajectory[];
-        error?: string;
-      };
+      let answer: { ok?: LegTrajectory[]; error?: string };
+      try {
+        answer = { ok: module.buildProcedure(fixture.records, fixture.options) };
+      } catch (error) {
+        answer = { error: (error as Error).message };
+      }
       expect(answer.error, fixture.name).toBe(native.error);
       const legs = answer.ok ?? [];
       const expected = native.ok ?? [];
@@ -78,7 +85,8 @@ describe('tarsel_trajectory binding', () => {
           const where = `${fixture.name} leg ${j} point ${k}`;
           expect(Math.abs(p.lat - q.lat), where).toBeLessThanOrEqual(1e-9);
           expect(Math.abs(p.lon - q.lon), where).toBeLessThanOrEqual(1e-9);
-          expect(p.altitude, where).toBe(q.altitude);
+          expect(p.altitude === undefined, where).toBe(q.altitude === undefined);
+          if (p.altitude !== undefined && q.altitude !== undefined) expect(Math.abs(p.altitude - q.altitude), where).toBeLessThanOrEqual(1e-9);
         });
       });
     });
