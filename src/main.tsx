@@ -16,9 +16,6 @@ function start(): void {
     });
 }
 
-// A page opened in the background gets no animation frame until shown, and has
-// nothing to paint: it starts at once. A visible page waits for its first frame,
-// however late it comes: a timer fallback would, on a busy machine, fire before
-// that frame and evaluate the whole interface ahead of the splash.
-if (document.visibilityState === 'hidden') setTimeout(start, 0);
-else requestAnimationFrame(() => setTimeout(start, 0));
+requestAnimationFrame(() => setTimeout(start, 0));
+// Pages opened in the background get no animation frames until shown.
+setTimeout(start, 250);
