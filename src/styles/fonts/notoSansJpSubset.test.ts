@@ -49,7 +49,7 @@ describe('Japanese font subset', () => {
   it('covers every character of the ja-JP texts, each file holding the range the style sheet gives it, at every weight', () => {
     expect(existsSync(sheetPath), `${sheetPath} is missing: run \`npm run fonts\``).toBe(true);
     const faces = [...readFileSync(sheetPath, 'utf8').matchAll(/font-weight: ([\d ]+);\s*src: url\('([^']+)'\) format\('woff2'\);\s*unicode-range: ([^;]+);/g)].map(
-      ([, weight, url, range]) => ({ weight, path: join(__dirname, 'generated', url), points: rangePoints(range) }),
+      ([, weight, url, range]) => ({ weight, path: join(__dirname, 'generated', url.replace(/\?.*$/, '')), points: rangePoints(range) }),
     );
     expect(faces.length).toBeGreaterThan(0);
     const read = readFonts(faces.map((f) => f.path));
