@@ -5,6 +5,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test, type APIRequestContext, type Page } from '@playwright/test';
 import { accessibilityFaults } from './axe';
+import { chooseLiveTraffic } from './shellSession';
 
 const root = fileURLToPath(new URL('../../', import.meta.url));
 const serviceBin = process.env.VIREO_SERVICE_BIN ?? 'build/release/service/vireo-service';
@@ -37,6 +38,7 @@ async function openSignIn(page: Page, origin = '') {
     localStorage.setItem('app:locale:v1', 'en-US');
   });
   await page.addInitScript(WATCH_VIEWS);
+  await chooseLiveTraffic(page, false);
   await page.goto(origin + '/');
   await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 15_000 });
 }

@@ -12,22 +12,12 @@ function demoCredentials(): { user: string; password: string } | null {
 }
 
 /**
- * Opens the application signed in, in English and the light theme, past the
- * update show. With the stand-in service behind the page the demo pilot signs
- * in through the real form; when the page is served without a backend the
- * sign-in fails and a locally stored session stands in, which is all the
- * shell needs (it makes no call that a missing backend would turn into a
- * sign-out). `path` is the page's address (the desktop host loads "/index.html").
- *
- * Live traffic starts off unless `liveTraffic` is set or the test stored its own choice: every
+ * Stores whether live traffic starts on, unless the test stored its own choice. With it on, every
  * poll hands new data to the map, and a software-rendered map on a busy machine may then never
- * settle for a test that waits on it.
+ * settle for a test that waits on it, or starve the page's own timers.
  */
-export async function startSignedIn(page: Page, path = '/', { liveTraffic = false } = {}): Promise<'service' | 'stored-session'> {
+export async function chooseLiveTraffic(page: Page, on: boolean) {
   await page.addInitScript((traffic) => {
-    localStorage.setItem('app:init:playback', '1.7.2');
-    localStorage.setItem('app:locale:v1', 'en-US');
-    localStorage.setItem('app:theme:v1', 'light');
     const key = 'enroute:map:preferences:v1';
     let stored: Record<string, unknown> = {};
     try {
@@ -36,7 +26,25 @@ export async function startSignedIn(page: Page, path = '/', { liveTraffic = fals
       stored = {};
     }
     if (typeof stored.trafficEnabled !== 'boolean') localStorage.setItem(key, JSON.stringify({ version: 1, ...stored, trafficEnabled: traffic }));
-  }, liveTraffic);
+  }, on);
+}
+
+/**
+ * Opens the application signed in, in English and the light theme, past the
+ * update show. With the stand-in service behind the page the demo pilot signs
+ * in through the real form; when the page is served without a backend the
+ * sign-in fails and a locally stored session stands in, which is all the
+ * shell needs (it makes no call that a missing backend would turn into a
+ * sign-out). `path` is the page's address (the desktop host loads "/index.html").
+ * Live traffic starts off unless `liveTraffic` is set (see `chooseLiveTraffic`).
+ */
+export async function startSignedIn(page: Page, path = '/', { liveTraffic = false } = {}): Promise<'service' | 'stored-session'> {
+  await page.addInitScript(() => {
+    localStorage.setItem('app:init:playback', '1.7.2');
+    localStorage.setItem('app:locale:v1', 'en-US');
+    localStorage.setItem('app:theme:v1', 'light');
+  });
+  await chooseLiveTraffic(page, liveTraffic);
   await page.goto(path);
   await expect(page.getByTestId('login-view')).toBeVisible({ timeout: 15_000 });
 
