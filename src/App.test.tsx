@@ -1,5 +1,5 @@
 import { act, cleanup, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const SPLASH = '<div id="boot-splash"><p id="boot-splash-status">Loading application...</p></div>';
 
@@ -23,6 +23,12 @@ const cases: StartCase[] = [
 ];
 
 describe('start-up paths', () => {
+  // The first import transforms the whole page; on a busy machine that alone can outlast a test's
+  // time limit. Done once here, each case's fresh import below reuses the transformed modules.
+  beforeAll(async () => {
+    await import('./App');
+  }, 120_000);
+
   beforeEach(() => {
     vi.useFakeTimers();
     vi.resetModules();
