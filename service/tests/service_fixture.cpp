@@ -154,6 +154,9 @@ void TestService::stop() {
 httplib::Client TestService::client() const {
   httplib::Client client("127.0.0.1", port);
   client.set_default_headers({{"x-beta-api-key", kClientKey}});
+  // Generated weather is made on first request; under the sanitizers on a busy machine that
+  // can outlast the client's default five seconds.
+  client.set_read_timeout(60, 0);
   return client;
 }
 
