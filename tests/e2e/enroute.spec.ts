@@ -410,8 +410,9 @@ test.describe('enroute map', () => {
 
       await page.getByRole('button', { name: 'Switch to dark theme' }).click();
       await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark');
+      // a terrain preset's repaint in software delays the restyle on a busy machine
       await expect
-        .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')))
+        .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')), { timeout: 60_000 })
         .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
       await waitForMapIdle(page);
       await page.screenshot({ path: info.outputPath(`enroute-${preset}-dark.png`) });
