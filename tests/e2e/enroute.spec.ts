@@ -85,15 +85,6 @@ async function openPhoneMap(page: Page, theme: 'light' | 'dark', locale = 'en-US
   await waitForMapIdle(page);
 }
 
-/**
- * Stored map preferences for a test of the base map's own drawing. Live traffic stays off: each
- * poll hands new data to the map's workers, and on a loaded machine a software-rendered map with
- * terrain would not settle between polls.
- */
-function baseMapPreferences(preset?: string): string {
-  return JSON.stringify({ version: 1, preset, trafficEnabled: false });
-}
-
 const visibility = (page: Page, id: string) => page.evaluate((layer) => window.__vireoEnrouteMap!.getLayoutProperty(layer, 'visibility'), id);
 
 test.describe('enroute map', () => {
@@ -104,7 +95,7 @@ test.describe('enroute map', () => {
   test('boots behind the splash and shows the demo region; a preset switches layers on the live map', async ({ page }) => {
     // The world preset turns on 3D terrain, whose first tiles are generated cold.
     test.setTimeout(240_000);
-    await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences() });
+    await openMap(page);
     const view = await page.evaluate(() => ({ c: window.__vireoEnrouteMap!.getCenter(), z: window.__vireoEnrouteMap!.getZoom() }));
     expect(view.c.lng).toBeCloseTo(121.5, 1);
     expect(view.c.lat).toBeCloseTo(31.2, 1);
@@ -296,7 +287,7 @@ test.describe('enroute map', () => {
       await page.setViewportSize({ width: 1280, height: 800 });
       const centre = (z: number) => (z === 11 ? [121.47, 31.23] : [118.0, 31.0]);
       await page.addInitScript((c) => localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: c, zoom: 5 })), centre(5));
-      await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
+      await openMap(page, { 'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }) });
       for (const zoom of [5, 8, 11]) {
         await test.step(`zoom ${zoom}`, async () => {
           await page.evaluate(([z, c]) => window.__vireoEnrouteMap!.jumpTo({ center: c, zoom: z }), [zoom, centre(zoom)] as const);
@@ -402,7 +393,7 @@ test.describe('enroute map', () => {
       // 3D terrain in software rendering is slow to settle on a loaded machine
       test.setTimeout(300_000);
       await page.setViewportSize({ width: 1280, height: 800 });
-      await openMap(page, { 'enroute:map:preferences:v1': baseMapPreferences(preset) });
+      await openMap(page, { 'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }) });
       const drawnLayer = preset === 'satellite' ? 'satellite-imagery' : 'efb-airports';
       await waitForMapIdle(page);
       await page.screenshot({ path: info.outputPath(`enroute-${preset}-light.png`) });
