@@ -236,8 +236,11 @@ test.describe('enroute map', () => {
     await closed('enroute-mobile-assist-child');
     await expect(root).toHaveClass(/is-open/);
 
-    // a fling down on the handle closes the sheet
-    const handle = (await root.getByRole('button', { name: 'Drag panel' }).boundingBox())!;
+    // a fling down on the handle closes the sheet; hovering first waits for the
+    // sheet to stop moving after its child closed, so the press lands on the handle
+    const handleButton = root.getByRole('button', { name: 'Drag panel' });
+    await handleButton.hover();
+    const handle = (await handleButton.boundingBox())!;
     await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
     await page.mouse.down();
     await page.mouse.move(handle.x + handle.width / 2, handle.y + 500, { steps: 4 });
