@@ -42,10 +42,11 @@ run: native
 
 # Every tier; the first failure stops the run with a non-zero status.
 test: deps
-	$(MAKE) test-native
-	$(MAKE) test-unit
-	$(MAKE) test-e2e
-	$(MAKE) test-desktop
+	@for tier in test-native test-unit test-e2e test-desktop; do \
+	  start=$$(date +%s); \
+	  $(MAKE) $$tier || exit $$?; \
+	  echo "== $$tier took $$(( $$(date +%s) - start )) s"; \
+	done
 
 # Native unit and service tests under the address/undefined-behaviour sanitizers.
 test-native: web
