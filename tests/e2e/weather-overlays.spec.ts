@@ -62,6 +62,9 @@ async function checkOverlayPlacement(page: Page, name: string) {
   const phone = await overlay.boundingBox();
   expect(phone!.x).toBeGreaterThanOrEqual(0);
   expect(phone!.y + phone!.height).toBeLessThanOrEqual(844);
+  // the map credits button stays clear of the overlay
+  const credits = (await page.locator('.ts-map-credits-button').boundingBox())!;
+  expect(credits.y).toBeGreaterThanOrEqual(phone!.y + phone!.height);
   await page.screenshot({ path: shot(`${name}-390x844`) });
   await page.setViewportSize({ width: 1280, height: 800 });
 }
