@@ -10,6 +10,8 @@ import { throwIfPanelFaultRequested } from '../errorBoundaries/panelFaultSwitch'
 import { PanelNotAvailable } from './PanelNotAvailable';
 import { PrimaryPanelFrame } from './PrimaryPanelFrame';
 import { primaryPanelContents } from './primaryPanelContents';
+import { ChartViewer } from '../chartViewer/ChartViewer';
+import { PinboardOverlay } from '../chartViewer/PinboardOverlay';
 import './shell.css';
 
 /** One frame per panel store: traffic and ownship share theirs, and so their frame. */
@@ -64,6 +66,8 @@ export function AppShell() {
           </PrimaryPanelFrame>
         ))}
       </div>
+      <ChartViewer />
+      <PinboardOverlay />
     </>
   );
 }
