@@ -11,6 +11,7 @@ import { PanelNotAvailable } from './PanelNotAvailable';
 import { PrimaryPanelFrame } from './PrimaryPanelFrame';
 import { primaryPanelContents } from './primaryPanelContents';
 import { ChartViewer } from '../chartViewer/ChartViewer';
+import { useChartViewerOverlayStore } from '../../store/chartViewerOverlayStore';
 import { PinboardOverlay } from '../chartViewer/PinboardOverlay';
 import './shell.css';
 
@@ -31,7 +32,9 @@ function ShellBehaviour({ isTabletUp }: { isTabletUp: boolean }) {
     return () => stops.forEach((stop) => stop());
   }, []);
 
-  useAndroidBackNavigation(null);
+  const chartViewerOpen = useChartViewerOverlayStore((s) => s.phase !== 'closed');
+  const closeChartViewer = useChartViewerOverlayStore((s) => s.close);
+  useAndroidBackNavigation({ open: chartViewerOpen, close: closeChartViewer });
   return null;
 }
 

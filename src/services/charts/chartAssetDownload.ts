@@ -1,4 +1,5 @@
 import { i18n } from '../../i18n';
+import { readStorage } from '../../utils/dom/safeStorage';
 import { registerSessionReset } from '../api/auth/sessionLogout';
 import { ApiHttpError } from '../api/core/ApiHttpError';
 import type { ChartFile } from '../../types/charts';
@@ -7,6 +8,11 @@ import { chartCacheEpoch, getChartAssetUrl, resetChartCatalogue } from './chartC
 import { sharedInFlight } from './sharedInFlight';
 
 export const chartFileCache = new ChartBlobCache();
+
+/** With `debug:charts` set to 1 in local storage, the file cache is reachable as `window.__vireoChartFiles`. */
+if (typeof window !== 'undefined' && readStorage('debug:charts') === '1') {
+  (window as unknown as { __vireoChartFiles?: ChartBlobCache }).__vireoChartFiles = chartFileCache;
+}
 const fileLoads = sharedInFlight<ChartFile>();
 
 /**
