@@ -222,6 +222,7 @@ export function ImageChartStage({ source, chartId, airportIcao, title, geoCollab
               src={url}
               alt={title}
               draggable={false}
+              style={image ? undefined : { visibility: 'hidden' }}
               onLoad={(event) => setImage({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })}
               onError={onImageError}
               data-painted={image ? 'true' : undefined}

@@ -103,6 +103,18 @@ function PinboardBody() {
   );
 }
 
+function PinboardHeader({ onClose }: { onClose: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <div className="ts-pinboard-head">
+      <span>{t('pinboard.title')}</span>
+      <button type="button" className="ts-chart-icon-button" aria-label={t('pinboard.close')} onClick={onClose}>
+        {ToolbarIcons.close}
+      </button>
+    </div>
+  );
+}
+
 /** The pilot's pinned charts by airport: a card beside the panels, a bottom sheet on phones. */
 export function PinboardOverlay() {
   const { t } = useTranslation();
@@ -142,12 +154,7 @@ export function PinboardOverlay() {
   if (!isTabletUp) {
     return (
       <FloatingPanel id="pinboard-mobile-panel" open={open} onOpenChange={(next) => !next && close()} initialSnap="70" showBackdrop label={t('pinboard.title')}>
-        <div className="ts-pinboard-head">
-          <span>{t('pinboard.title')}</span>
-          <button type="button" className="ts-chart-icon-button" aria-label={t('pinboard.close')} onClick={close}>
-            {ToolbarIcons.close}
-          </button>
-        </div>
+        <PinboardHeader onClose={close} />
         {open ? <PinboardBody /> : null}
       </FloatingPanel>
     );
@@ -157,12 +164,7 @@ export function PinboardOverlay() {
     <>
       <div className={shown ? 'ts-pinboard-backdrop is-shown' : 'ts-pinboard-backdrop'} onClick={close} aria-hidden="true" />
       <div className={shown ? 'ts-pinboard-card is-shown' : 'ts-pinboard-card'} role="dialog" aria-label={t('pinboard.title')}>
-        <div className="ts-pinboard-head">
-          <span>{t('pinboard.title')}</span>
-          <button type="button" className="ts-chart-icon-button" aria-label={t('pinboard.close')} onClick={close}>
-            {ToolbarIcons.close}
-          </button>
-        </div>
+        <PinboardHeader onClose={close} />
         {open ? <PinboardBody /> : null}
       </div>
     </>
