@@ -16,6 +16,30 @@ export function chartRasterOpacity(opacity: number, theme: AppTheme): number {
   return theme === 'dark' ? opacity * NIGHT_RASTER_OPACITY_FACTOR : opacity;
 }
 
+const clamp01 = (v: number) => (v < 0 ? 0 : v > 1 ? 1 : v);
+
+/**
+ * The default night filter on RGBA bytes, step by step as the style filter
+ * applies it: invert 90 %, contrast 130 %, brightness 90 %, hue turned by 180°.
+ */
+export function applyDefaultNightFilter(data: Uint8ClampedArray): void {
+  // hue-rotate(180deg) as the filter effects define it (cos = −1, sin = 0)
+  const m = [
+    [0.213 - 0.787, 0.715 + 0.715, 0.072 + 0.072],
+    [0.213 + 0.213, 0.715 - 0.285, 0.072 + 0.072],
+    [0.213 + 0.213, 0.715 + 0.715, 0.072 - 0.928],
+  ];
+  for (let i = 0; i < data.length; i += 4) {
+    const c = [0, 1, 2].map((k) => {
+      const v = data[i + k] / 255;
+      const inverted = v * (1 - 2 * 0.9) + 0.9;
+      const contrasted = clamp01(inverted * 1.3 + (0.5 - 0.5 * 1.3));
+      return clamp01(contrasted * 0.9);
+    });
+    for (let k = 0; k < 3; k++) data[i + k] = Math.round(clamp01(m[k][0] * c[0] + m[k][1] * c[1] + m[k][2] * c[2]) * 255);
+  }
+}
+
 /** Decodes an image address into an element at its natural size. */
 export function decodeImage(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
@@ -38,7 +62,15 @@ export async function renderNightCopy(image: HTMLImageElement, filter = chartNig
   const ctx = canvas.getContext('2d');
   if (!ctx) throw new Error('no 2D canvas');
   ctx.filter = filter;
-  ctx.drawImage(image, 0, 0);
+  if (ctx.filter === filter) {
+    ctx.drawImage(image, 0, 0);
+  } else {
+    // A canvas without filters (some web views): the default night filter, pixel by pixel.
+    ctx.drawImage(image, 0, 0);
+    const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height);
+    applyDefaultNightFilter(pixels.data);
+    ctx.putImageData(pixels, 0, 0);
+  }
   const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (!blob) throw new Error('night copy not encoded');
   return URL.createObjectURL(blob);
