@@ -4,6 +4,7 @@
 import { mkdirSync } from 'node:fs';
 import { expect, test, type Locator, type Page } from '@playwright/test';
 import { openAirport, openSignedIn } from './airportPanel';
+import { accessibilityFaults } from './axe';
 import { startSignedIn } from './shellSession';
 import { waitForMapIdle } from './liveMap';
 
@@ -43,6 +44,7 @@ test('a chart opens, shows at night in the dark theme, is pinned and keeps its m
     await expect(diagramRow(panel)).toHaveClass(/is-active/);
     await expect(viewer.locator('img')).toHaveCSS('filter', 'none');
     await page.screenshot({ path: `${screens}/2-diagram.png` });
+    expect(await accessibilityFaults(page)).toEqual([]);
   });
 
   await test.step('pin it: the pinboard lists it', async () => {
