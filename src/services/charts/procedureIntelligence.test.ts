@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { chartItemsFromData } from '../infoParse/chartsParse';
 import { recommendedChartsFor, type ActiveProcedures } from './procedureIntelligence';
