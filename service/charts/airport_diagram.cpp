@@ -81,7 +81,11 @@ void drawChartHeader(cairo_t* cr, const AirportData& a, const std::string& title
   drawDemoNotice(cr, width / 2, 156 * u, 22 * u);
 }
 
-void drawRunways(cairo_t* cr, const AirportData& airport, const PlanFrame& f, double u, bool detailed) {
+void drawRunways(cairo_t* cr, const AirportData& airport, const PlanFrame& f, double u, bool detailed,
+                 const std::vector<std::string>& labelled) {
+  const auto wanted = [&](const RunwayEnd& end) {
+    return std::any_of(labelled.begin(), labelled.end(), [&](const std::string& k) { return runwayDesignator(k) == end.designator; });
+  };
   cairo_save(cr);
   cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
   cairo_clip(cr);
@@ -131,8 +135,9 @@ void drawRunways(cairo_t* cr, const AirportData& airport, const PlanFrame& f, do
       const Runway& r = airport.runways[i];
       const Strip& s = strips[i];
       setColour(cr, colour::kInk);
-      drawLabel(cr, s.a.x - s.ux * 14 * u, s.a.y - s.uy * 14 * u + 5 * u, r.first.designator, 13 * u, true, Align::Centre);
-      if (r.second)
+      if (wanted(r.first))
+        drawLabel(cr, s.a.x - s.ux * 14 * u, s.a.y - s.uy * 14 * u + 5 * u, r.first.designator, 13 * u, true, Align::Centre);
+      if (r.second && wanted(*r.second))
         drawLabel(cr, s.b.x + s.ux * 14 * u, s.b.y + s.uy * 14 * u + 5 * u, r.second->designator, 13 * u, true, Align::Centre);
     }
   }
@@ -222,7 +227,7 @@ void drawDiagram(cairo_t* cr, const AirportData& a, const ChartLayout& layout) {
   }
   drawDemoNotice(cr, layout.width / 2.0, layout.height - 22, 22);
   // Drawn last: nothing may cover a threshold.
-  drawRunways(cr, a, f, 1, true);
+  drawRunways(cr, a, f, 1, true, {});
 }
 
 }  // namespace vireo::charts

@@ -200,7 +200,7 @@ std::string renderApproachChart(const AirportData& a, const ChartSpec& chart) {
     drawFrameGraticule(cr, frame, 6);
     drawPlanContent(cr, a, chart, frame, 0.5);
     drawNorthArrow(cr, frame.right - 18, frame.top + 26, 24);
-    drawScaleBar(cr, frame.left + 10, frame.bottom - 22, 110, frame.metresPerPixel(), 7);
+    drawScaleBar(cr, frame.left + 10, frame.bottom - 34, 110, frame.metresPerPixel(), 7);
 
     // Profile, missed approach, minimums.
     if (own) drawProfile(cr, a, *own, 20, 528, kPageWidth - 40, 170);

@@ -42,8 +42,10 @@ std::array<double, 4> planBounds(const AirportData& airport, const ChartSpec& ch
 std::string renderApproachChart(const AirportData& airport, const ChartSpec& chart);
 std::string renderReferencePage(const AirportData& airport, const std::vector<ChartSpec>& charts);
 
-// The runways with their thresholds in the threshold colour, drawn last on a plan.
-void drawRunways(cairo_t* cr, const AirportData& airport, const PlanFrame& frame, double unit, bool detailed);
+// The runways with their thresholds in the threshold colour, drawn last on a plan. A detailed
+// drawing (the diagram) labels every end; otherwise only the `labelled` runways are named.
+void drawRunways(cairo_t* cr, const AirportData& airport, const PlanFrame& frame, double unit, bool detailed,
+                 const std::vector<std::string>& labelled);
 // The page header shared by every chart: airport, chart title, notice.
 void drawChartHeader(cairo_t* cr, const AirportData& airport, const std::string& title, double width, double unit);
 

@@ -20,6 +20,9 @@ namespace vireo::charts {
 
 namespace {
 
+// Charts are mostly paper: the fastest zlib level already packs them small.
+constexpr int kPngCompression = 1;
+
 // The faces of one weight, first that has every character of a text wins.
 class FontSet {
  public:
@@ -319,7 +322,7 @@ std::string renderPng(int width, int height, const std::function<void(cairo_t*)>
       out[x * 3 + 2] = static_cast<std::uint8_t>(row[x]);
     }
   }
-  return map::encodePng(image, 6);
+  return map::encodePng(image, kPngCompression);
 }
 
 std::string renderPdf(double width, double height, int pages, const std::function<void(cairo_t*, int page)>& draw) {

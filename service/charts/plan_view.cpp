@@ -155,7 +155,6 @@ void drawPlanContent(cairo_t* cr, const AirportData& a, const ChartSpec& chart, 
     std::string label = n.ident;
     if (n.frequency) label.append(" ").append(formatFrequency(*n.frequency));
     drawLabel(cr, p.x + 16 * u, p.y + 22 * u, label, 13 * u, true);
-    if (!n.name.empty()) drawLabel(cr, p.x + 16 * u, p.y + 37 * u, n.name, 11 * u);
   }
   // Paths: transitions first, the procedure's own route over them.
   const auto routes = chartRoutes(a, chart);
@@ -218,7 +217,7 @@ void drawPlanContent(cairo_t* cr, const AirportData& a, const ChartSpec& chart, 
     if (!fx.speed.empty()) drawLabel(cr, p.x + 12 * u, y, fx.speed, 12 * u);
   }
   cairo_restore(cr);
-  drawRunways(cr, a, f, u, false);
+  drawRunways(cr, a, f, u, false, chart.runways);
 }
 
 void drawPlanViewPage(cairo_t* cr, const AirportData& a, const ChartSpec& chart, const ChartLayout& layout) {

@@ -1,14 +1,17 @@
-// bench_charts DATABASE [AIRPORTS]
+// bench_charts DATABASE [AIRPORTS [FOLDER]]
 //   Draws every chart of the airports with procedures, then the diagrams of the first AIRPORTS
 //   (200) other airports with placed runways, each once cold and once from the cache, and prints
 //   p50 and max per kind, the cache's bytes, and how far the map's Mercator placement of each
-//   georeferenced chart lies from its linear latitude scale.
+//   georeferenced chart lies from its linear latitude scale. With FOLDER, the charts of the
+//   airports with procedures are also written there, to look at.
 #include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
   }
   if (sodium_init() < 0) return 1;
   const int diagramCount = argc > 2 ? std::atoi(argv[2]) : 200;
+  const std::filesystem::path folder = argc > 3 ? argv[3] : "";
+  if (!folder.empty()) std::filesystem::create_directories(folder);
   service::ProcedureService procedures(argv[1]);
   std::string key(32, '\0');
   randombytes_buf(key.data(), key.size());
@@ -91,7 +96,9 @@ int main(int argc, char** argv) {
     for (const auto& chart : airport->charts) {
       if (diagramOnly && chart.category != "APT") continue;
       start = std::chrono::steady_clock::now();
-      service.file(chart.id);
+      const auto bytes = service.file(chart.id);
+      if (!folder.empty() && !diagramOnly)
+        std::ofstream(folder / (chart.id + "." + chart.extension()), std::ios::binary) << *bytes;
       const char* kind = chart.category == "APT" ? "diagram (PNG)" : chart.georeferenced() ? "plan view (PNG)" : "approach/REF (PDF)";
       cold[kind].push_back(msSince(start));
       start = std::chrono::steady_clock::now();
