@@ -77,14 +77,14 @@ test('a chart opens, shows at night in the dark theme, is pinned and keeps its m
     await expect.poll(() => strokes(reopened)).toBe('1');
   });
 
-  await test.step('reload in the dark theme: pin and stroke kept, the chart drawn at night', async () => {
-    await page.evaluate(() => localStorage.setItem('app:theme:v1', 'dark'));
+  await test.step('reload: pin and stroke kept; in the dark theme the chart is drawn at night', async () => {
     await page.reload();
     await expect(page.getByTestId('app-main')).toBeVisible({ timeout: 30_000 });
     panel = await openChartsTab(page);
     await expect(diagramRow(panel).getByRole('button', { name: 'Unpin chart' })).toBeVisible();
     const viewer = await openImageChart(page, diagramRow(panel));
     await expect.poll(() => strokes(viewer)).toBe('1');
+    await page.getByRole('button', { name: 'Switch to dark theme' }).click();
     await expect(viewer.locator('img')).toHaveCSS('filter', /invert\(0\.9\)/);
     await page.screenshot({ path: `${screens}/5-night.png` });
   });
@@ -94,7 +94,6 @@ test('a chart opens, shows at night in the dark theme, is pinned and keeps its m
     await page.getByRole('navigation', { name: t.mainNav }).getByRole('button', { name: 'Profile', exact: true }).click();
     await page.getByRole('button', { name: 'Sign out' }).click();
     expect(await startSignedIn(page)).toBe('service');
-    await page.evaluate(() => localStorage.setItem('app:theme:v1', 'light'));
     panel = await openChartsTab(page);
     const viewer = await openImageChart(page, diagramRow(panel));
     await expect.poll(() => strokes(viewer)).toBe('0');
@@ -144,13 +143,15 @@ test('an approach PDF closes by its button and by Escape; the diagram lies on th
     });
     expect(placed.layer).toBe(true);
     expect(placed.zoom).toBeLessThanOrEqual(14);
+    await waitForMapIdle(page);
+    await page.screenshot({ path: `${screens}/7-diagram-on-map.png` });
     await page.evaluate(() => {
       const map = (window as unknown as { __vireoEnrouteMap: { setZoom(z: number): void } }).__vireoEnrouteMap;
       map.setZoom(14);
     });
     await control.getByRole('slider').fill('55');
     await waitForMapIdle(page);
-    await page.screenshot({ path: `${screens}/7-diagram-on-map-z14.png` });
+    await page.screenshot({ path: `${screens}/8-diagram-on-map-z14.png` });
     await control.getByRole('button', { name: 'Remove chart from map' }).click();
     await expect(control).toHaveCount(0);
     expect(await page.evaluate(() => Boolean((window as unknown as { __vireoEnrouteMap: { getLayer(id: string): unknown } }).__vireoEnrouteMap.getLayer('ts-chart-raster-layer')))).toBe(false);
