@@ -185,14 +185,14 @@ async function clickToPainted(page: Page, row: Locator): Promise<number> {
   return ms;
 }
 
-/** From the airports panel's detail page, back to the search and on to another airport's charts. */
+/** From the airports panel's detail page, back to the search and on to another airport's charts (it may have none). */
 async function switchAirport(page: Page, panel: Locator, icao: string) {
   await panel.getByRole('button', { name: 'Back to search' }).click();
   await panel.getByRole('searchbox').fill(icao);
   await expect(panel.getByRole('list').first().getByRole('button').first()).toContainText(icao, { timeout: 15_000 });
   await panel.getByRole('searchbox').press('Enter');
   await panel.getByRole('tab', { name: 'Charts' }).click();
-  await expect(panel.locator('.ts-chart-row').first()).toBeVisible({ timeout: 20_000 });
+  await expect(panel.locator('.ts-chart-row').first().or(panel.getByText('No charts in this category'))).toBeVisible({ timeout: 20_000 });
 }
 
 test('timing: row click to painted chart, cold and cached; file cache and heap after 31 charts', async ({ page }) => {

@@ -222,13 +222,14 @@ export function ImageChartStage({ source, chartId, airportIcao, title, geoCollab
               src={url}
               alt={title}
               draggable={false}
+              decoding="async"
               style={image ? undefined : { visibility: 'hidden' }}
               onLoad={(event) => setImage({ width: event.currentTarget.naturalWidth, height: event.currentTarget.naturalHeight })}
               onError={onImageError}
               data-painted={image ? 'true' : undefined}
             />
           ) : null}
-          {image && annotations.loaded ? <SketchLayer ref={sketchRef} image={image} strokes={snapshot.actions} /> : null}
+          {image && annotations.loaded && (tool !== 'none' || snapshot.actions.length > 0) ? <SketchLayer ref={sketchRef} image={image} strokes={snapshot.actions} /> : null}
         </div>
         {tool !== 'none' ? (
           <SketchToolCursor at={cursorAt} diameter={cursorDiameter(cursorStroke, view.scale)} erase={tool === 'erase'} color={snapshot.brushColor} />

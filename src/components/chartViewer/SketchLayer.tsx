@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useImperativeHandle, useRef } from 'react';
+import { forwardRef, memo, useEffect, useImperativeHandle, useRef } from 'react';
 import type { Size } from './chartViewTransform';
 import { canvasPixelRatio, drawStroke, type SketchStroke } from './sketchLayerUtils';
 
@@ -11,7 +11,8 @@ export interface SketchLayerHandle {
  * The chart's marks on a canvas of the image's size (times the device pixel
  * ratio, bounded for large charts), drawn again whenever the strokes change.
  */
-export const SketchLayer = forwardRef<SketchLayerHandle, { image: Size; strokes: readonly SketchStroke[] }>(function SketchLayer(
+export const SketchLayer = memo(
+  forwardRef<SketchLayerHandle, { image: Size; strokes: readonly SketchStroke[] }>(function SketchLayer(
   { image, strokes },
   ref,
 ) {
@@ -29,7 +30,7 @@ export const SketchLayer = forwardRef<SketchLayerHandle, { image: Size; strokes:
     if (!ctx) return;
     ctx.clearRect(0, 0, image.width, image.height);
     for (const stroke of strokes) drawStroke(ctx, stroke);
-  });
+  }, [strokes, image.width, image.height, ratio]);
 
   useImperativeHandle(ref, () => ({
     drawLive(stroke) {
@@ -51,4 +52,5 @@ export const SketchLayer = forwardRef<SketchLayerHandle, { image: Size; strokes:
       data-strokes={strokes.length}
     />
   );
-});
+}),
+);
