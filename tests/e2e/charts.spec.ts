@@ -31,7 +31,11 @@ async function openImageChart(page: Page, row: Locator): Promise<Locator> {
   return viewer;
 }
 
-const strokes = (viewer: Locator) => viewer.locator('canvas.ts-chart-sketch').getAttribute('data-strokes');
+/** The strokes on the open chart; a chart without marks has no marks canvas. */
+async function strokes(viewer: Locator): Promise<string> {
+  const canvas = viewer.locator('canvas.ts-chart-sketch');
+  return (await canvas.count()) ? ((await canvas.getAttribute('data-strokes')) ?? '0') : '0';
+}
 
 test('a chart opens, shows at night in the dark theme, is pinned and keeps its marks until sign-out', async ({ page }) => {
   test.setTimeout(180_000);
