@@ -13,7 +13,14 @@ import { hasLayer, hasSource, removeLayersAndSource, setPaintSafe } from '../../
 export const CHART_RASTER_SOURCE_ID = 'ts-chart-raster-source';
 export const CHART_RASTER_LAYER_ID = 'ts-chart-raster-layer';
 const FLIGHT_PATH_SID_LAYER_ID = 'ts-dispatch-flight-path-sid';
-const FIT = { padding: 50, duration: 800, maxZoom: 14 } as const;
+const FIT_PADDING = 50;
+const FIT = { duration: 800, maxZoom: 14 } as const;
+
+/** The side panel covers the map's left part: the chart is fitted into the rest. */
+function fitPadding() {
+  const inset = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--ts-overlay-left-inset')) || 0;
+  return { top: FIT_PADDING, right: FIT_PADDING, bottom: FIT_PADDING, left: FIT_PADDING + inset };
+}
 
 interface LoadedChart {
   chartId: string;
@@ -164,7 +171,7 @@ export function ChartRasterMapHost() {
       if (!chart.fitted) {
         chart.fitted = true;
         const { west, south, east, north } = chart.bounds;
-        map.fitBounds([[west, south], [east, north]], FIT);
+        map.fitBounds([[west, south], [east, north]], { ...FIT, padding: fitPadding() });
       }
     })();
     return () => {
