@@ -3,6 +3,7 @@
 #   .keys/jwt.key        access-token signing key
 #   .keys/demo-password  password of the demo account
 #   .keys/beta-api-key   the client key (x-beta-api-key): seven digits, "--", a lower-case word
+#   .keys/chart-url.key  signing key of the chart file addresses
 # The page's build reads .keys/beta-api-key; the service reads all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,5 +35,6 @@ write_once() {
   flock 9
   write_once jwt.key "$(head -c 48 /dev/urandom | base64 -w0)"
   write_once demo-password "$(random_chars 'ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789' 20)"
+  write_once chart-url.key "$(head -c 48 /dev/urandom | base64 -w0)"
   write_once beta-api-key "$(random_chars 0123456789 7)--$(random_chars abcdefghijklmnopqrstuvwxyz 7)"
 ) 9>"$dir/.dev-secrets.lock"

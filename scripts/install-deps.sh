@@ -15,6 +15,7 @@ APT_PACKAGES=(
   libpng-dev zlib1g-dev libfreetype-dev fonts-open-sans fonts-noto-core libnetcdf-dev gmt-gshhg-low
   wrk hyperfine minisign brotli python3 fonttools python3-brotli dpkg-dev
   clang libclang-rt-dev
+  libcairo2-dev
 )
 
 # Source packages (`apt-get source`): the WebAssembly build compiles libsodium

@@ -705,10 +705,15 @@ ApiReply Api::pinboard(std::int64_t userId) {
   json list = json::array();
   while (stmt.step()) {
     const std::string created = isoTime(stmt.getInt(2));
+    const std::string chartId = stmt.getText(1);
+    if (auto record = chartRecords_ ? chartRecords_(chartId) : std::nullopt) {
+      list.push_back({{"pin_id", stmt.getInt(0)}, {"chart_id", chartId}, {"created_at", created}, {"data", std::move(*record)}});
+      continue;
+    }
     list.push_back({{"pin_id", stmt.getInt(0)},
                     {"created_at", created},
                     {"data",
-                     {{"chart_id", stmt.getText(1)},
+                     {{"chart_id", chartId},
                       {"airport_icao", nullptr},
                       {"name", nullptr},
                       {"type", nullptr},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,9 @@ class Api {
   ApiReply historyDelete(std::int64_t userId, std::string_view body);
   ApiReply pinboard(std::int64_t userId);
   ApiReply pinboardPost(std::int64_t userId, std::string_view body);
+  // The chart record a pin's `data` carries; nullopt for a chart that does not exist now.
+  using ChartRecordLookup = std::function<std::optional<nlohmann::json>(const std::string& chartId)>;
+  void setChartRecordLookup(ChartRecordLookup lookup) { chartRecords_ = std::move(lookup); }
 
   // Runs `handler`, turning ApiError and unexpected exceptions into envelopes.
   static ApiReply guard(const std::function<ApiReply()>& handler);
@@ -120,6 +124,7 @@ class Api {
   Settings settings_;
   Secrets secrets_;
   Clock clock_;
+  ChartRecordLookup chartRecords_;
   DatabasePool pool_;
   std::string decoyHash_;  // verified against when the user is unknown, to keep timing even
   std::counting_semaphore<64> hashSlots_{2};  // Argon2id uses 64 MiB per verification

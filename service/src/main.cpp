@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api.hpp"
+#include "chart_routes.hpp"
 #include "auth.hpp"
 #include "http_server.hpp"
 #include "importer.hpp"
@@ -170,7 +171,13 @@ int serve(const Settings& settings) {
         settings.databaseFile());
   }
   ProcedureService procedures(settings.databaseFile());
-  HttpServer server(api, [&mapService, &weather, &procedures, &traffic](vireo::http::Router& routes, const Authorize& authorize) {
+  vireo::charts::ChartService charts(
+      settings.databaseFile(), procedures,
+      {api.secrets().chartUrlKey, settings.chartUrlTtlSeconds, settings.chartCacheBytes, 2}, [] { return nowMs(); },
+      [&mapService] { return mapService.publicBaseUrl(); });
+  api.setChartRecordLookup([&charts](const std::string& id) { return charts.record(id); });
+  HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &charts](vireo::http::Router& routes, const Authorize& authorize) {
+    vireo::charts::registerRoutes(routes, charts, authorize);
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
     registerProcedureRoutes(routes, procedures, authorize);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sodium.h>
 #include <stdexcept>
 
 namespace vireo::service {
@@ -75,6 +76,9 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "beta-api-key-file") s.betaApiKeyFile = value;
   else if (name == "demo-password-file") s.demoPasswordFile = value;
   else if (name == "demo-user") s.demoUser = value;
+  else if (name == "chart-url-key-file") s.chartUrlKeyFile = value;
+  else if (name == "chart-url-ttl") s.chartUrlTtlSeconds = parseInteger(name, value, 1, 7 * 86400);
+  else if (name == "chart-cache-bytes") s.chartCacheBytes = static_cast<std::size_t>(parseInteger(name, value, 1 << 20, 8LL << 30));
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "token-skew") s.tokenSkewSeconds = parseInteger(name, value, 0, 3600);
@@ -130,6 +134,9 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_BETA_API_KEY_FILE", "beta-api-key-file"},
     {"VIREO_DEMO_PASSWORD_FILE", "demo-password-file"},
     {"VIREO_DEMO_USER", "demo-user"},
+    {"VIREO_CHART_URL_KEY_FILE", "chart-url-key-file"},
+    {"VIREO_CHART_URL_TTL", "chart-url-ttl"},
+    {"VIREO_CHART_CACHE_BYTES", "chart-cache-bytes"},
     {"VIREO_ACCESS_TTL", "access-ttl"},
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
@@ -181,6 +188,18 @@ std::string readSecret(const char* envName, const std::filesystem::path& file, c
   std::string value = trim(content.str());
   if (value.empty()) throw std::runtime_error(std::string("empty ") + what + " in " + file.string());
   return value;
+}
+
+// An independent key for another purpose: HMAC-SHA-256 of the purpose under `key`, as hex.
+std::string derivedKey(const std::string& key, std::string_view purpose) {
+  unsigned char mac[crypto_auth_hmacsha256_BYTES];
+  crypto_auth_hmacsha256_state state;
+  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size());
+  crypto_auth_hmacsha256_final(&state, mac);
+  char hex[sizeof mac * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
+  return hex;
 }
 
 }  // namespace
@@ -237,6 +256,13 @@ Secrets loadSecrets(const Settings& settings) {
   if (secrets.jwtKey.size() < 32) throw std::runtime_error("the token signing key must be at least 32 characters");
   secrets.betaApiKey = readSecret("VIREO_BETA_API_KEY", settings.betaApiKeyFile, "client key");
   secrets.demoPassword = readSecret("VIREO_DEMO_PASSWORD", settings.demoPasswordFile, "demo password");
+  std::error_code ec;
+  const char* chartKey = std::getenv("VIREO_CHART_URL_KEY");
+  if ((chartKey && *chartKey) || std::filesystem::exists(settings.chartUrlKeyFile, ec))
+    secrets.chartUrlKey = readSecret("VIREO_CHART_URL_KEY", settings.chartUrlKeyFile, "chart address key");
+  else
+    secrets.chartUrlKey = derivedKey(secrets.jwtKey, "vireo chart file addresses");
+  if (secrets.chartUrlKey.size() < 32) throw std::runtime_error("the chart address key must be at least 32 characters");
   return secrets;
 }
 
@@ -258,6 +284,10 @@ const char* optionsHelp() {
          "  --beta-api-key-file FILE  expected x-beta-api-key (.keys/beta-api-key)\n"
          "  --demo-password-file FILE demo account password (.keys/demo-password)\n"
          "  --demo-user NAME          demo account name (demo)\n"
+         "  --chart-url-key-file FILE key signing chart file addresses (.keys/chart-url.key; absent:\n"
+         "                            derived from the token signing key)\n"
+         "  --chart-url-ttl S         how long a chart file address is valid (600)\n"
+         "  --chart-cache-bytes N     bytes of drawn chart files kept (67108864)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
          "  --token-skew S            how far an access token's issue time may lie ahead of the clock (60)\n"
          "  --user-trust S            how long a user, once looked up, is taken to exist: a deleted\n"
@@ -285,7 +315,7 @@ const char* optionsHelp() {
          "  --traffic-pilots N        simulated pilots online (1500)\n"
          "  --airac-behind 0|1        flag the cycle before the one in force as the database's (0)\n"
          "Secret values may instead come from VIREO_PAYLOAD_PRIVATE_KEY, VIREO_JWT_KEY,\n"
-         "VIREO_BETA_API_KEY and VIREO_DEMO_PASSWORD.\n";
+         "VIREO_BETA_API_KEY, VIREO_DEMO_PASSWORD and VIREO_CHART_URL_KEY.\n";
 }
 
 }  // namespace vireo::service

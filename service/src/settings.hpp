@@ -33,6 +33,7 @@ struct Settings {
   std::filesystem::path jwtKeyFile = ".keys/jwt.key";
   std::filesystem::path betaApiKeyFile = ".keys/beta-api-key";
   std::filesystem::path demoPasswordFile = ".keys/demo-password";
+  std::filesystem::path chartUrlKeyFile = ".keys/chart-url.key";
   std::string demoUser = "demo";
 
   std::int64_t accessTtlSeconds = 3600;
@@ -56,6 +57,10 @@ struct Settings {
   bool airacBehind = false;                       // the database serves the cycle before the one in force
   bool logRequests = true;
   std::vector<std::string> corsOrigins = defaultCorsOrigins();
+
+  // Drawn charts: how long a signed file address is valid, and the bytes of drawn files kept.
+  std::int64_t chartUrlTtlSeconds = 600;
+  std::size_t chartCacheBytes = 64u << 20;
 
   // What one client may make the HTTP layer hold.
   std::size_t maxHeaderBytes = 32 * 1024;
@@ -84,6 +89,9 @@ struct Secrets {
   std::string jwtKey;             // HMAC key bytes
   std::string betaApiKey;         // expected x-beta-api-key
   std::string demoPassword;
+  // Signs chart file addresses; when neither its variable nor its file is set, a key derived
+  // from the token signing key (never the same bytes).
+  std::string chartUrlKey;
 };
 
 // The configured public base, else http://HOST:PORT of the listener on `boundPort`.

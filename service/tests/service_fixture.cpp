@@ -15,6 +15,7 @@
 #include <vireo/crypto/request_mac.hpp>
 
 #include "auth.hpp"
+#include "chart_routes.hpp"
 #include "db.hpp"
 #include "importer.hpp"
 #include "procedures/procedure_routes.hpp"
@@ -110,6 +111,7 @@ TestService::TestService(const std::function<void(Settings&)>& configure) {
   secrets.jwtKey = randomToken(32);
   secrets.betaApiKey = kClientKey;
   secrets.demoPassword = kDemoPassword;
+  secrets.chartUrlKey = randomToken(32);
   if (configure) configure(settings);
   start();
 }
@@ -133,7 +135,12 @@ void TestService::start() {
     return base + weatherOffsetSeconds.load();
   });
   procedures_ = std::make_unique<ProcedureService>(settings.databaseFile());
+  charts_ = std::make_unique<charts::ChartService>(
+      settings.databaseFile(), *procedures_, charts::ChartSettings{secrets.chartUrlKey, chartUrlTtlSeconds, 16u << 20, 2},
+      [this] { return nowMs(); }, [this] { return "http://127.0.0.1:" + std::to_string(port); });
+  api_->setChartRecordLookup([this](const std::string& id) { return charts_->record(id); });
   server_ = std::make_unique<HttpServer>(*api_, [this](http::Router& routes, const Authorize& authorize) {
+    charts::registerRoutes(routes, *charts_, authorize);
     weather::registerRoutes(routes, *weather_, authorize, [this] { return "http://127.0.0.1:" + std::to_string(port); });
     registerProcedureRoutes(routes, *procedures_, authorize);
   });
@@ -146,6 +153,7 @@ void TestService::stop() {
   server_->stop();
   thread_.join();
   server_.reset();
+  charts_.reset();
   procedures_.reset();
   weather_.reset();
   api_.reset();

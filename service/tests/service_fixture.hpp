@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "api.hpp"
+#include "chart_service.hpp"
 #include "http_server.hpp"
 #include "procedures/procedure_service.hpp"
 #include "settings.hpp"
@@ -50,6 +51,8 @@ class TestService {
   std::atomic<std::int64_t> clockOffsetMs{0};
   // The weather runs on `settings.weatherClock` (or the clock above) plus this many seconds.
   std::atomic<std::int64_t> weatherOffsetSeconds{0};
+  // Chart file addresses stay valid this long.
+  std::int64_t chartUrlTtlSeconds = 60;
   int port = 0;
 
   std::int64_t nowMs() const;
@@ -69,6 +72,7 @@ class TestService {
   std::unique_ptr<Api> api_;
   std::unique_ptr<weather::WeatherService> weather_;
   std::unique_ptr<ProcedureService> procedures_;
+  std::unique_ptr<charts::ChartService> charts_;
   std::unique_ptr<HttpServer> server_;
   std::thread thread_;
 };

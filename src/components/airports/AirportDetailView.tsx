@@ -6,6 +6,7 @@ import { AirportInfoPage } from './pages/AirportInfoPage';
 import { AirportRunwayPage } from './pages/AirportRunwayPage';
 import { AirportTabNotAvailable } from './pages/AirportTabNotAvailable';
 import { WeatherTabPage } from './pages/WeatherTabPage';
+import { ChartsTabPage } from './pages/ChartsTabPage';
 import { ProcedureTabPage } from './procedure/ProcedureTabPage';
 import { AirportIcon } from './shared/AirportIcon';
 
@@ -50,6 +51,8 @@ function TabBody({ tab }: { tab: AirportDetailTab }) {
       return <AirportRunwayPage entry={entry} />;
     case 'weather':
       return <WeatherTabPage key={icao} icao={icao} />;
+    case 'charts':
+      return <ChartsTabPage key={icao} icao={icao} />;
     case 'procedure':
       return <ProcedureTabPage key={icao} icao={icao} />;
     case 'frequency':

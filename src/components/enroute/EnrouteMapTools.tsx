@@ -11,6 +11,8 @@ import { AirportProcedureMapHost } from './AirportProcedureMapHost';
 import { AirportProcedurePanelReopenChip } from '../airports/procedure/AirportProcedurePanelReopenChip';
 import { OwnshipMapHost } from './OwnshipMapHost';
 import { AtcSectorMapHost } from './AtcSectorMapHost';
+import { ChartRasterMapHost } from '../chartViewer/ChartRasterMapHost';
+import { ChartRasterOverlayControl } from '../chartViewer/ChartRasterOverlayControl';
 import { TrafficPanelEvents } from '../ownship/TrafficPanelEvents';
 import { AtcDataInitializer } from '../../hooks/atc/AtcDataInitializer';
 import { SearchPanelEvents } from '../search/SearchPanelEvents';
@@ -23,6 +25,7 @@ export function EnrouteMapTools() {
   const { isTabletUp } = useLeftContentLayout();
   return (
     <>
+      <ChartRasterMapHost />
       <MeasureMapHost />
       <SearchResultMapHost />
       <AirportProcedureMapHost />
@@ -36,6 +39,7 @@ export function EnrouteMapTools() {
           <MapNorthResetButton />
           <MapCreditControl />
           <AirportProcedurePanelReopenChip />
+          <ChartRasterOverlayControl />
           {isTabletUp ? <EnrouteControlPanelCustom /> : <MobileAssistControlPanel />}
         </>
       ) : null}

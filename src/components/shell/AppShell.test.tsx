@@ -5,7 +5,8 @@ import { sessionLogout } from '../../services/api/auth/sessionLogout';
 import { backendClient } from '../../services/api/core/http';
 import { createFakeTransport, envelope, type FakeReply } from '../../services/api/testing/fakeTransport';
 import { dispatchAppEvent } from '../../services/events/appCustomEvents';
-import { usePinboardStore } from '../../store/pinboardStore';
+import { getPinboard, pinnedChartIds, resetPinboard, setChartPinned } from '../../services/charts/pinboard';
+import { usePinboardOverlayStore } from '../../store/pinboardOverlayStore';
 import { distinctPrimaryPanelStores, getPrimaryPanelStore } from '../../store/primaryPanelStoreRegistry';
 import { FloatingPanelProvider } from '../common/sheet/FloatingPanelProvider';
 import { AppShell } from './AppShell';
@@ -53,15 +54,17 @@ const originalAdapter = backendClient.defaults.adapter;
 beforeEach(() => {
   document.body.innerHTML = '';
   pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [] }) };
-  backendClient.defaults.adapter = createFakeTransport((request) =>
-    request.url === '/user/pinboard' ? pinboardReply : { status: 404, body: envelope(404, 'not found') },
-  ).adapter;
+  backendClient.defaults.adapter = createFakeTransport((request) => {
+    if (request.url !== '/user/pinboard') return { status: 404, body: envelope(404, 'not found') };
+    return request.method === 'POST' ? { status: 200, body: envelope(0, 'ok') } : pinboardReply;
+  }).adapter;
 });
 
 afterEach(() => {
   cleanup();
   backendClient.defaults.adapter = originalAdapter;
-  usePinboardStore.setState({ pinnedChartIds: null, overlayOpen: false });
+  resetPinboard();
+  usePinboardOverlayStore.getState().resetView();
   vi.unstubAllGlobals();
   for (const store of distinctPrimaryPanelStores) store.getState().resetPrimaryPanelVisibility();
   document.getElementById('ts-portal-root')?.remove();
@@ -127,13 +130,15 @@ describe('pinboard button', () => {
     fakeViewport(1280);
     render(<AppShell />, { wrapper: FloatingPanelProvider });
     const pinboard = await screen.findByRole('button', { name: 'Pinboard' });
-    expect(usePinboardStore.getState().pinnedChartIds).toEqual(['ZSPD-APT-1']);
+    expect(pinnedChartIds()).toEqual(new Set(['ZSPD-APT-1']));
     fireEvent.click(pinboard);
-    expect(usePinboardStore.getState().overlayOpen).toBe(true);
+    expect(usePinboardOverlayStore.getState().open).toBe(true);
 
-    act(() => usePinboardStore.getState().setPinnedChartIds([]));
+    pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [] }) };
+    await act(() => setChartPinned('ZSPD-APT-1', false));
     expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
-    act(() => usePinboardStore.getState().setPinnedChartIds(['ZBAA-SID-2']));
+    pinboardReply = { status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 9, created_at: 'x', data: { chart_id: 'ZBAA-SID-2' } }] }) };
+    await act(() => setChartPinned('ZBAA-SID-2', true));
     expect(screen.getByRole('button', { name: 'Pinboard' })).toBeTruthy();
   });
 
@@ -143,7 +148,7 @@ describe('pinboard button', () => {
     fakeViewport(1280);
     const first = render(<AppShell />, { wrapper: FloatingPanelProvider });
     await act(async () => {
-      await usePinboardStore.getState().loadPinboardOnce();
+      await getPinboard().catch(() => {});
     });
     expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
     first.unmount();
@@ -167,7 +172,7 @@ describe('sign-out', () => {
     expect(flags('airports')).toEqual({ desktopOpen: false, mobileOpen: false, mobileFullScreen: false });
     answer({ status: 200, body: envelope(0, 'ok', { pinboard: [{ pin_id: 1, created_at: 'x', data: { chart_id: 'OLD-PILOT' } }] }) });
     await act(async () => {});
-    expect(usePinboardStore.getState().pinnedChartIds).toBeNull();
+    expect(pinnedChartIds()).toBeNull();
     expect(screen.queryByRole('button', { name: 'Pinboard' })).toBeNull();
   });
 });

@@ -10,6 +10,9 @@ import { throwIfPanelFaultRequested } from '../errorBoundaries/panelFaultSwitch'
 import { PanelNotAvailable } from './PanelNotAvailable';
 import { PrimaryPanelFrame } from './PrimaryPanelFrame';
 import { primaryPanelContents } from './primaryPanelContents';
+import { ChartViewer } from '../chartViewer/ChartViewer';
+import { useChartViewerOverlayStore } from '../../store/chartViewerOverlayStore';
+import { PinboardOverlay } from '../chartViewer/PinboardOverlay';
 import './shell.css';
 
 /** One frame per panel store: traffic and ownship share theirs, and so their frame. */
@@ -29,7 +32,9 @@ function ShellBehaviour({ isTabletUp }: { isTabletUp: boolean }) {
     return () => stops.forEach((stop) => stop());
   }, []);
 
-  useAndroidBackNavigation(null);
+  const chartViewerOpen = useChartViewerOverlayStore((s) => s.phase !== 'closed');
+  const closeChartViewer = useChartViewerOverlayStore((s) => s.close);
+  useAndroidBackNavigation({ open: chartViewerOpen, close: closeChartViewer });
   return null;
 }
 
@@ -64,6 +69,8 @@ export function AppShell() {
           </PrimaryPanelFrame>
         ))}
       </div>
+      <ChartViewer />
+      <PinboardOverlay />
     </>
   );
 }

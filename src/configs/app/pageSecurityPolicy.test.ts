@@ -32,7 +32,7 @@ describe('the page security policy', () => {
       `'sha256-${sha256("\n  document.title = 'boot';\n")}'`,
       `'sha256-${sha256('window.a=1')}'`,
     ]);
-    expect(policy.get('connect-src')).toEqual(["'self'", 'http://127.0.0.1:6590', 'https://svc.example:8443']);
+    expect(policy.get('connect-src')).toEqual(["'self'", 'blob:', 'http://127.0.0.1:6590', 'https://svc.example:8443']);
     expect(policy.get('worker-src')).toEqual(["'self'"]);
     for (const [name, value] of [['object-src', "'none'"], ['frame-ancestors', "'none'"], ['base-uri', "'none'"]]) {
       expect(policy.get(name!)).toEqual([value]);

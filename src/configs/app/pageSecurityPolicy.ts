@@ -6,8 +6,11 @@
  *   'wasm-unsafe-eval' so the WebAssembly modules can be compiled. No eval, no injected
  *   inline script.
  * - Connections and images: the page's origin and the service addresses the build names.
- *   Images also from data: (the map's symbols are SVG data addresses drawn into pixels). The
- *   map decodes its tiles and sprites from fetched bytes, so no blob: images.
+ *   Images also from data: (the map's symbols are SVG data addresses drawn into pixels) and
+ *   blob: (a downloaded chart file is shown from its object URL; the map reads the chart it
+ *   lays over the map from one, hence blob: connections too).
+ * - Frames: the page's origin and blob: (a PDF chart is shown by the web view's PDF viewer in
+ *   a frame).
  * - Workers: only the page's own origin: the map's worker is a file of the build, not a
  *   blob: address.
  * - Styles may be inline: the start-up splash is an inline style sheet and components set
@@ -48,9 +51,10 @@ export function pageSecurityPolicy(html: string, serviceAddresses: readonly stri
     ['default-src', ["'self'"]],
     ['script-src', ["'self'", "'wasm-unsafe-eval'", ...hashes]],
     ['style-src', ["'self'", "'unsafe-inline'"]],
-    ['img-src', ["'self'", 'data:', ...services]],
+    ['img-src', ["'self'", 'data:', 'blob:', ...services]],
     ['font-src', ["'self'"]],
-    ['connect-src', ["'self'", ...services]],
+    ['connect-src', ["'self'", 'blob:', ...services]],
+    ['frame-src', ["'self'", 'blob:']],
     ['worker-src', ["'self'"]],
     ['object-src', ["'none'"]],
     ['frame-ancestors', ["'none'"]],

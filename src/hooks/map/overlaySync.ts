@@ -54,6 +54,25 @@ export function overlayInsertBefore(map: MapLibreMap, slot: OverlaySlot): string
   return style?.layers?.find((l) => higher.has(l.id))?.id;
 }
 
+/**
+ * Adds one layer of an overlay that manages its own source (an image or
+ * raster) at its slot's place in the stack, so later GeoJSON overlays of
+ * higher slots still go above it.
+ */
+export function addSlotLayer(map: MapLibreMap, slot: OverlaySlot, layer: LayerSpecification, fallbackBeforeId?: string): void {
+  const before = overlayInsertBefore(map, slot) ?? (fallbackBeforeId && hasLayer(map, fallbackBeforeId) ? fallbackBeforeId : undefined);
+  map.addLayer(layer, before);
+  const registry = slotRegistry(map);
+  const mine = registry.get(slot) ?? new Set<string>();
+  registry.set(slot, mine);
+  mine.add(layer.id);
+}
+
+/** Forgets a layer added with `addSlotLayer` (the caller removes it from the map). */
+export function forgetSlotLayer(map: MapLibreMap, slot: OverlaySlot, layerId: string): void {
+  slotRegistry(map).get(slot)?.delete(layerId);
+}
+
 function resolveLayers(map: MapLibreMap, layers: MapLayerHostDescription['layers']): readonly OverlayLayer[] {
   return typeof layers === 'function' ? layers(map) : layers;
 }

@@ -1,5 +1,7 @@
 import { useEffect } from 'react';
-import { usePinboardStore } from '../../store/pinboardStore';
+import { getPinboard } from '../../services/charts/pinboard';
+import { usePinboardOverlayStore } from '../../store/pinboardOverlayStore';
+import { usePinboardList } from '../charts/usePinboardList';
 
 export interface PinboardButton {
   offered: boolean;
@@ -8,10 +10,10 @@ export interface PinboardButton {
 
 /** The navigation's pinboard button: offered while at least one chart is pinned. */
 export function usePinboardButton(): PinboardButton {
-  const count = usePinboardStore((s) => s.pinnedChartIds?.length ?? 0);
-  const showOverlay = usePinboardStore((s) => s.showOverlay);
+  const count = usePinboardList()?.length ?? 0;
+  const show = usePinboardOverlayStore((s) => s.show);
   useEffect(() => {
-    void usePinboardStore.getState().loadPinboardOnce();
+    getPinboard().catch((error: unknown) => console.warn('[pinboard] could not read the pinboard', error));
   }, []);
-  return { offered: count > 0, open: showOverlay };
+  return { offered: count > 0, open: show };
 }

@@ -1,4 +1,5 @@
-import { openDB, type DBSchema, type IDBPDatabase } from 'idb';
+import type { DBSchema } from 'idb';
+import { sharedConnection } from '../../utils/idb/sharedConnection';
 import type { RawSectorRow } from '../atc/types';
 
 /** The published sector file's version record. */
@@ -17,35 +18,11 @@ interface NavdataSchema extends DBSchema {
 export const NAVDATA_DB_NAME = 'TarselNavdata';
 const CURRENT = 'current';
 
-let pending: { factory: IDBFactory; db: Promise<IDBPDatabase<NavdataSchema>> } | null = null;
-
-/** One shared connection per IndexedDB factory; forgotten when it fails, closes or must upgrade. */
-function database(): Promise<IDBPDatabase<NavdataSchema>> {
-  const factory = globalThis.indexedDB;
-  if (!factory) return Promise.reject(new Error('IndexedDB is not available'));
-  if (pending && pending.factory === factory) return pending.db;
-  const entry = {
-    factory,
-    db: openDB<NavdataSchema>(NAVDATA_DB_NAME, 1, {
-      upgrade(db) {
-        if (!db.objectStoreNames.contains('version')) db.createObjectStore('version', { keyPath: 'id' });
-        if (!db.objectStoreNames.contains('sectors')) db.createObjectStore('sectors', { keyPath: 'icao' });
-      },
-      blocking(_current, _next, event) {
-        (event.target as IDBDatabase).close();
-        if (pending === entry) pending = null;
-      },
-      terminated() {
-        if (pending === entry) pending = null;
-      },
-    }),
-  };
-  pending = entry;
-  entry.db.catch(() => {
-    if (pending === entry) pending = null;
-  });
-  return entry.db;
-}
+/** One shared connection; see `sharedConnection`. */
+const connection = sharedConnection<NavdataSchema>(NAVDATA_DB_NAME, 1, (db) => {
+  if (!db.objectStoreNames.contains('version')) db.createObjectStore('version', { keyPath: 'id' });
+  if (!db.objectStoreNames.contains('sectors')) db.createObjectStore('sectors', { keyPath: 'icao' });
+});
 
 /** Whether a row can be stored and drawn: a text key and a first feature with an outline. */
 export function isUsableSectorRow(row: unknown): row is RawSectorRow {
@@ -57,7 +34,7 @@ export function isUsableSectorRow(row: unknown): row is RawSectorRow {
 
 export async function readCachedVersion(): Promise<NavdataVersion | null> {
   try {
-    const record = await (await database()).get('version', CURRENT);
+    const record = await (await connection.open()).get('version', CURRENT);
     if (!record) return null;
     const { id: _id, ...version } = record;
     return version;
@@ -68,7 +45,7 @@ export async function readCachedVersion(): Promise<NavdataVersion | null> {
 
 export async function readCachedSectors(): Promise<RawSectorRow[]> {
   try {
-    return await (await database()).getAll('sectors');
+    return await (await connection.open()).getAll('sectors');
   } catch {
     return [];
   }
@@ -79,7 +56,7 @@ export async function readCachedSectors(): Promise<RawSectorRow[]> {
  * record are written together or not at all, so a failed write keeps the old pair.
  */
 export async function replaceCachedNavdata(version: NavdataVersion, rows: readonly RawSectorRow[]): Promise<void> {
-  const db = await database();
+  const db = await connection.open();
   const tx = db.transaction(['version', 'sectors'], 'readwrite');
   const done = tx.done;
   // Each request's own result only matters through the transaction's.
@@ -104,5 +81,5 @@ export async function replaceCachedNavdata(version: NavdataVersion, rows: readon
 
 /** For tests: forget the shared connection. */
 export function forgetNavdataConnection(): void {
-  pending = null;
+  connection.forget();
 }
