@@ -322,7 +322,7 @@ std::string renderPng(int width, int height, const std::function<void(cairo_t*)>
       out[x * 3 + 2] = static_cast<std::uint8_t>(row[x]);
     }
   }
-  return map::encodePng(image, kPngCompression);
+  return map::encodePng(image, kPngCompression, map::PngFilters::Sub);
 }
 
 std::string renderPdf(double width, double height, int pages, const std::function<void(cairo_t*, int page)>& draw) {
