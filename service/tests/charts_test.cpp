@@ -59,6 +59,7 @@ TEST_F(ChartsTest, CatalogueListsEachAirportsChartsWithStableIds) {
       EXPECT_TRUE(c.contains(field)) << field << " in " << c.dump();
     EXPECT_EQ(c["airport_icao"], "ZSPD");
     EXPECT_TRUE(c["chart_id"].get<std::string>().starts_with("ZSPD-"));
+    EXPECT_EQ(c["created_at"].get<std::string>().size(), 20u) << c["created_at"];  // 2026-12-16T06:00:00Z
     byId[c["chart_id"]] = c;
   }
   EXPECT_EQ(byId.size(), charts.size()) << "chart ids are unique";
