@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <regex>
 
@@ -55,6 +57,19 @@ std::vector<std::string> allRunways(const AirportData& airport) {
     if (r.second) out.push_back("RW" + r.second->designator);
   }
   return out;
+}
+
+// The import stamp (epoch seconds) as an ISO 8601 time; null when there is none.
+nlohmann::json isoTime(const std::string& epochSeconds) {
+  char* end = nullptr;
+  const long long seconds = std::strtoll(epochSeconds.c_str(), &end, 10);
+  if (epochSeconds.empty() || *end != '\0') return nullptr;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
 }
 
 }  // namespace
@@ -122,7 +137,7 @@ nlohmann::json chartRecord(const ChartSpec& chart, const AirportData& airport) {
           {"recommend_procedures", procedures},
           {"recommend_runways", chart.runways},
           {"url", nullptr},
-          {"created_at", airport.dataStamp.empty() ? nlohmann::json(nullptr) : nlohmann::json(airport.dataStamp)}};
+          {"created_at", isoTime(airport.dataStamp)}};
 }
 
 }  // namespace vireo::charts

@@ -221,7 +221,8 @@ void drawFrameGraticule(cairo_t* cr, const PlanFrame& f, double fontSize) {
     cairo_move_to(cr, f.right, y);
     cairo_line_to(cr, f.right - tick, y);
     cairo_stroke(cr);
-    drawLabel(cr, f.left + tick * 1.4, y + fontSize * 0.35, formatLatitude(m / 60), fontSize);
+    if (y - f.top > fontSize * 1.5 && f.bottom - y > fontSize * 2.5)
+      drawLabel(cr, f.left + tick * 1.4, y + fontSize * 0.35, formatLatitude(m / 60), fontSize);
   }
   for (double m = std::ceil(f.west * 60 / step) * step; m <= f.east * 60; m += step) {
     const double x = f.project(f.south, m / 60).x;
@@ -230,7 +231,9 @@ void drawFrameGraticule(cairo_t* cr, const PlanFrame& f, double fontSize) {
     cairo_move_to(cr, x, f.bottom);
     cairo_line_to(cr, x, f.bottom - tick);
     cairo_stroke(cr);
-    drawLabel(cr, x, f.bottom - tick * 1.4, formatLongitude(m / 60), fontSize, false, Align::Centre);
+    // Labels that would run over the frame's sides are left out.
+    if (x - f.left > fontSize * 4 && f.right - x > fontSize * 4)
+      drawLabel(cr, x, f.bottom - tick * 1.4, formatLongitude(m / 60), fontSize, false, Align::Centre);
   }
 }
 
@@ -322,7 +325,7 @@ std::string renderPng(int width, int height, const std::function<void(cairo_t*)>
       out[x * 3 + 2] = static_cast<std::uint8_t>(row[x]);
     }
   }
-  return map::encodePng(image, kPngCompression);
+  return map::encodePng(image, kPngCompression, map::PngFilters::Sub);
 }
 
 std::string renderPdf(double width, double height, int pages, const std::function<void(cairo_t*, int page)>& draw) {

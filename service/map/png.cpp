@@ -35,7 +35,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-std::string encodePng(const Image& image, int compressionLevel) {
+std::string encodePng(const Image& image, int compressionLevel, PngFilters filters) {
   if (image.width <= 0 || image.height <= 0 || (image.channels != 3 && image.channels != 4) ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
                                  static_cast<std::size_t>(image.channels))
@@ -49,6 +49,7 @@ std::string encodePng(const Image& image, int compressionLevel) {
     WriteState state{&out};
     png_set_write_fn(png, &state, writeToString, flushNothing);
     png_set_compression_level(png, compressionLevel);
+    if (filters == PngFilters::Sub) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  image.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

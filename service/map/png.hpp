@@ -14,8 +14,10 @@ struct Image {
   std::vector<std::uint8_t> pixels;  // row-major, no padding
 };
 
-// Throws std::runtime_error when the image's size does not match its pixels.
-std::string encodePng(const Image& image, int compressionLevel = 6);
+enum class PngFilters { Adaptive, Sub };
+// Throws std::runtime_error when the image's size does not match its pixels. `Sub` filters every
+// row the same way: much faster than trying each filter, and as good for flat-coloured drawings.
+std::string encodePng(const Image& image, int compressionLevel = 6, PngFilters filters = PngFilters::Adaptive);
 // Decodes to 8-bit RGB or RGBA (palette and grey are expanded); throws on malformed data.
 Image decodePng(std::string_view data);
 

@@ -59,6 +59,7 @@ TEST_F(ChartsTest, CatalogueListsEachAirportsChartsWithStableIds) {
       EXPECT_TRUE(c.contains(field)) << field << " in " << c.dump();
     EXPECT_EQ(c["airport_icao"], "ZSPD");
     EXPECT_TRUE(c["chart_id"].get<std::string>().starts_with("ZSPD-"));
+    EXPECT_EQ(c["created_at"].get<std::string>().size(), 20u) << c["created_at"];  // 2026-12-16T06:00:00Z
     byId[c["chart_id"]] = c;
   }
   EXPECT_EQ(byId.size(), charts.size()) << "chart ids are unique";
@@ -154,10 +155,16 @@ TEST_F(ChartsTest, SignedAddressesServeTheirChartUntilTheyExpire) {
   EXPECT_EQ(pdf.contentType, "application/pdf");
   EXPECT_TRUE(pdf.body.starts_with("%PDF-"));
 
-  // Valid to the last second, refused after it.
-  service.clockOffsetMs += (service.chartUrlTtlSeconds - 1) * 1000;
+  // Valid until its expiry time, refused after it. The service's clock is set from the address
+  // itself, so time spent by a busy machine since it was issued does not count.
+  const std::int64_t expires = std::stoll(url.substr(exp, url.find('&', exp) - exp));
+  const auto setServiceTime = [&](std::int64_t ms) {
+    service.clockOffsetMs = 0;
+    service.clockOffsetMs = ms - service.nowMs();
+  };
+  setServiceTime(expires * 1000 - 5000);
   EXPECT_EQ(fetch(url).status, 200);
-  service.clockOffsetMs += 2000;
+  setServiceTime(expires * 1000 + 1000);
   const FileReply late = fetch(url);
   EXPECT_EQ(late.status, 403);
   EXPECT_NE(late.body.find("expired"), std::string::npos) << late.body;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,14 +25,33 @@ using namespace vireo;
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+// Wall time and this thread's processor time (what the drawing itself costs on a shared machine).
+struct Timer {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = threadCpuMs();
+  static double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+  std::pair<double, double> elapsed() const {
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(), threadCpuMs() - cpu};
+  }
+};
 
-void report(const char* what, std::vector<double> ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-22s n=%4zu  p50 %8.2f ms  max %8.2f ms\n", what, ms.size(), ms[ms.size() / 2], ms.back());
+using Samples = std::vector<std::pair<double, double>>;
+
+void report(const char* what, Samples samples) {
+  if (samples.empty()) return;
+  std::vector<double> wall, cpu;
+  for (const auto& [w, c] : samples) {
+    wall.push_back(w);
+    cpu.push_back(c);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("%-22s n=%4zu  wall p50 %8.2f max %8.2f ms   cpu p50 %8.2f max %8.2f ms\n", what, wall.size(),
+              wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], cpu.back());
 }
 
 double mercatorY(double lat) { return std::log(std::tan(std::numbers::pi / 4 + lat * std::numbers::pi / 360)); }
@@ -84,26 +104,26 @@ int main(int argc, char** argv) {
     while (rest.step()) others.push_back(rest.getText(0));
   }
 
-  std::map<std::string, std::vector<double>> cold;
-  std::vector<double> cached, load;
+  std::map<std::string, Samples> cold;
+  Samples cached, load;
   double worstOffset = 0;
   std::string worstChart;
   const auto drawAll = [&](const std::string& icao, bool diagramOnly) {
-    auto start = std::chrono::steady_clock::now();
+    Timer timer;
     const auto airport = service.airport(icao);
-    load.push_back(msSince(start));
+    load.push_back(timer.elapsed());
     if (!airport) return;
     for (const auto& chart : airport->charts) {
       if (diagramOnly && chart.category != "APT") continue;
-      start = std::chrono::steady_clock::now();
+      timer = Timer();
       const auto bytes = service.file(chart.id);
       if (!folder.empty() && !diagramOnly)
         std::ofstream(folder / (chart.id + "." + chart.extension()), std::ios::binary) << *bytes;
       const char* kind = chart.category == "APT" ? "diagram (PNG)" : chart.georeferenced() ? "plan view (PNG)" : "approach/REF (PDF)";
-      cold[kind].push_back(msSince(start));
-      start = std::chrono::steady_clock::now();
+      cold[kind].push_back(timer.elapsed());
+      timer = Timer();
       service.file(chart.id);
-      cached.push_back(msSince(start));
+      cached.push_back(timer.elapsed());
       if (const auto layout = charts::layoutOf(airport->data, chart)) {
         const double offset = mercatorOffsetNm(*layout);
         if (offset > worstOffset) {
