@@ -165,9 +165,14 @@ nlohmann::json trackJson(const Pilot& p) {
 TrafficService::TrafficService(World world, const Options& options, std::filesystem::path databaseFile)
     : world_(std::move(world)), options_(options), pool_(std::move(databaseFile)) {
   if (!options_.clock) options_.clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  const auto checkStop = [this] {
+    if (options_.stop.stop_requested()) throw StartCancelled();
+  };
   centres_ = centreStations(world_);
   positions_ = controllerPositions(world_, centres_);
+  checkStop();
   sectors_ = std::make_shared<const std::string>(sectorRows(centres_, positions_).dump());
+  checkStop();
   const std::int64_t now = options_.clock();
   SimulationOptions sim{options_.seed, options_.pilots, options_.demoCid, now - now % kStepSeconds};
   simulation_ = std::make_unique<Simulation>(world_, sim, options_.stop);
