@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -152,24 +154,58 @@ int serve(const Settings& settings) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // A signal while starting cancels the start-up; once serving, it stops the server.
+  std::stop_source stopping;
+  std::mutex serverMutex;
+  HttpServer* running = nullptr;
+  std::thread waiter([&stopping, &serverMutex, &running, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    if (stopping.stop_requested()) return;  // woken by serve's own exit
+    logEvent(LogLevel::Info, "stopping", {{"signal", received}});
+    std::lock_guard lock(serverMutex);
+    stopping.request_stop();
+    if (running) running->stop();
+  });
+  struct WaiterExit {
+    std::thread& waiter;
+    std::stop_source& stopping;
+    ~WaiterExit() {
+      stopping.request_stop();
+      pthread_kill(waiter.native_handle(), SIGTERM);
+      waiter.join();
+    }
+  } waiterExit{waiter, stopping};
+  const auto stoppedWhileStarting = [&stopping] {
+    if (!stopping.stop_requested()) return false;
+    logEvent(LogLevel::Info, "stopped while starting", {});
+    return true;
+  };
+
   Secrets secrets = loadSecrets(settings);
   {
     auto db = openDatabase(settings);
     if (!hasNavData(*db)) runImport(*db, settings);
   }
+  if (stoppedWhileStarting()) return 0;
   Api api(settings, std::move(secrets));
   api.prepareDatabase();
   vireo::weather::WeatherService weather(settings.databaseFile(), settings.weatherSeed, weatherClock(settings));
   vireo::map::MapService mapService(vireo::map::defaultMapSettings(), std::make_shared<vireo::map::SqliteNavData>(settings.databaseFile()));
   std::unique_ptr<vireo::traffic::TrafficService> traffic;
-  {
+  try {
+    logEvent(LogLevel::Info, "starting the simulated network", {{"pilots", settings.trafficPilots}});
     auto db = openDatabase(settings);
     vireo::traffic::TrafficService::Options options{settings.trafficSeed, settings.trafficPilots, userId(*db, settings.demoUser),
-                                                    trafficClock(settings)};
+                                                    trafficClock(settings), stopping.get_token()};
     traffic = std::make_unique<vireo::traffic::TrafficService>(
         vireo::traffic::loadWorld(*db, vireo::traffic::demoRegionAirports(settings.demoRegion.string())), options,
         settings.databaseFile());
+  } catch (const vireo::traffic::StartCancelled&) {
+    stoppedWhileStarting();
+    return 0;
   }
+  if (stoppedWhileStarting()) return 0;
   ProcedureService procedures(settings.databaseFile());
   vireo::charts::ChartService charts(
       settings.databaseFile(), procedures,
@@ -184,21 +220,20 @@ int serve(const Settings& settings) {
     vireo::traffic::registerRoutes(routes, *traffic);
   });
   const int port = server.bind();
+  {
+    std::lock_guard lock(serverMutex);
+    if (stoppedWhileStarting()) return 0;
+    running = &server;
+  }
   mapService.setPublicBaseUrl(publicBaseOf(settings, port));
   logEvent(LogLevel::Info, "listening", {{"address", "http://" + settings.host + ":" + std::to_string(port) + "/"}});
   std::printf("listening on http://%s:%d/\n", settings.host.c_str(), port);
   std::fflush(stdout);
 
-  std::thread waiter([&server, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    logEvent(LogLevel::Info, "stopping", {{"signal", received}});
-    server.stop();
-  });
   const bool ok = server.run();
-  if (waiter.joinable()) {
-    pthread_kill(waiter.native_handle(), SIGTERM);
-    waiter.join();
+  {
+    std::lock_guard lock(serverMutex);
+    running = nullptr;
   }
   return ok ? 0 : 1;
 }

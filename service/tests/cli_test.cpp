@@ -2,12 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.hpp"
+#include <signal.h>
+#include <sodium.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vireo/crypto/payload_cipher.hpp>
+
+#include "auth.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -44,6 +54,61 @@ TEST(CliTest, FailuresExitNonZeroWithAReason) {
   EXPECT_EQ(duplicate.status, 1);
   EXPECT_NE(duplicate.output.find("already exists"), std::string::npos);
   std::filesystem::remove_all(pattern);
+}
+
+// A signal while the service is still starting (here: setting up a very large simulated
+// network) ends it before it listens, with status 0.
+TEST(CliTest, SignalDuringStartUpStopsTheService) {
+  char pattern[] = "/tmp/vireo-start-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::filesystem::path dir = pattern;
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::copy_file(vireo::service::testing::importedTemplateDatabase(), dir / "data" / "vireo.sqlite");
+  const auto keys = vireo::crypto::generateKeyPair([](std::span<std::uint8_t> out) { randombytes_buf(out.data(), out.size()); });
+  std::ofstream(dir / "payload.key") << keys.privateKeyBase64;
+  std::ofstream(dir / "jwt.key") << vireo::service::randomToken(32);
+  std::ofstream(dir / "beta-api-key") << "start-test-client";
+  std::ofstream(dir / "demo-password") << "start test password";
+
+  const std::string d = dir.string();
+  std::vector<std::string> args = {VIREO_SERVICE_BIN, "serve", "--port", "0", "--data-dir", d + "/data", "--web-root", d,
+                                   "--payload-key-file", d + "/payload.key", "--jwt-key-file", d + "/jwt.key",
+                                   "--beta-api-key-file", d + "/beta-api-key", "--demo-password-file", d + "/demo-password",
+                                   "--demo-region", std::string(VIREO_SOURCE_DIR) + "/service/data/demo-region.json",
+                                   "--traffic-pilots", "100000"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+
+  FILE* output = fdopen(out[0], "r");
+  std::string log;
+  std::array<char, 4096> line{};
+  bool starting = false;
+  while (!starting && fgets(line.data(), line.size(), output)) {
+    log += line.data();
+    starting = log.find("starting the simulated network") != std::string::npos;
+  }
+  if (starting) kill(pid, SIGTERM);
+  while (fgets(line.data(), line.size(), output)) log += line.data();
+  fclose(output);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(starting) << log;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+  EXPECT_NE(log.find("stopped while starting"), std::string::npos) << log;
+  EXPECT_EQ(log.find("listening"), std::string::npos) << log;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ bool isAssignableSquawk(int code) {
   return code != 1200 && code != 2000 && code != 7000 && code != 7500 && code != 7600 && code != 7700 && code % 100 != 0;
 }
 
-Simulation::Simulation(const World& world, const SimulationOptions& options)
+Simulation::Simulation(const World& world, const SimulationOptions& options, std::stop_token stop)
     : world_(world), rng_(options.seed * 0x9E3779B97F4A7C15ULL + 1), time_(static_cast<double>(options.start)) {
   double total = 0;
   for (std::size_t i = 0; i < world_.airports.size(); ++i) {
@@ -90,6 +90,7 @@ Simulation::Simulation(const World& world, const SimulationOptions& options)
 
   pilots_.reserve(static_cast<std::size_t>(options.pilots) + 1);
   for (int i = 0; i < options.pilots; ++i) {
+    if (stop.stop_requested()) throw StartCancelled();
     const bool demoPilot = options.demoCid && i == 0 && demoAirports_.size() >= 2;
     // A few pilots keep to the demo region so that its controllers have traffic.
     const bool regional = demoAirports_.size() >= 2 && (demoPilot || i % 25 == 1);
@@ -116,7 +117,7 @@ Simulation::Simulation(const World& world, const SimulationOptions& options)
     } else {
       p.timer = 0;
       elapsed = (demoPilot ? u : (u - 0.12) / 0.88 * 1.05) * tripHours * 3600;
-      for (double t = 0; t < elapsed; t += 10) advance(p, 10);
+      for (double t = 0; t < elapsed; t += kFastForwardSeconds) advance(p, kFastForwardSeconds);
     }
     p.logonTime = options.start - static_cast<std::int64_t>(elapsed) - static_cast<std::int64_t>(uniform(rng_, 300, 1800));
     byCallsign_[p.callsign] = pilots_.size();
@@ -176,22 +177,55 @@ std::string Simulation::takeCallsign() {
   }
 }
 
-int Simulation::takeSquawk(bool allowEmergency) {
-  if (allowEmergency && std::uniform_int_distribution<int>(0, 999)(rng_) < 2) {
+SquawkPool::SquawkPool() : holders_(7778, 0), freeIndex_(7778, -1) {
+  for (int code = 0; code <= 7777; ++code) {
+    if (!isAssignableSquawk(code)) continue;
+    assignable_.push_back(code);
+    freeIndex_[static_cast<std::size_t>(code)] = static_cast<int>(free_.size());
+    free_.push_back(code);
+  }
+}
+
+void SquawkPool::hold(int code) {
+  const auto c = static_cast<std::size_t>(code);
+  if (holders_[c]++ > 0 || freeIndex_[c] < 0) return;
+  // Out of the free list: the last free code takes its place.
+  const int last = free_.back();
+  free_[static_cast<std::size_t>(freeIndex_[c])] = last;
+  freeIndex_[static_cast<std::size_t>(last)] = freeIndex_[c];
+  free_.pop_back();
+  freeIndex_[c] = -1;
+}
+
+int SquawkPool::take(std::mt19937_64& rng, bool allowEmergency) {
+  if (allowEmergency && std::uniform_int_distribution<int>(0, 999)(rng) < 2) {
     for (const int code : {7700, 7600, 7500}) {
-      if (!squawksInUse_.count(code)) {
-        squawksInUse_.insert(code);
+      if (holders(code) == 0) {
+        hold(code);
         return code;
       }
     }
   }
-  for (;;) {
-    const int code = std::uniform_int_distribution<int>(100, 7777)(rng_);
-    if (isAssignableSquawk(code) && squawksInUse_.insert(code).second) return code;
+  int code = 0;
+  if (free_.size() * 2 > assignable_.size()) {
+    // Drawing over the whole code range while most codes are free.
+    do code = std::uniform_int_distribution<int>(100, 7777)(rng);
+    while (!isAssignableSquawk(code) || holders(code) > 0);
+  } else if (!free_.empty()) {
+    code = free_[std::uniform_int_distribution<std::size_t>(0, free_.size() - 1)(rng)];
+  } else {
+    code = assignable_[std::uniform_int_distribution<std::size_t>(0, assignable_.size() - 1)(rng)];
   }
+  hold(code);
+  return code;
 }
 
-void Simulation::releaseSquawk(int code) { squawksInUse_.erase(code); }
+void SquawkPool::release(int code) {
+  const auto c = static_cast<std::size_t>(code);
+  if (code <= 0 || code > 7777 || holders_[c] == 0 || --holders_[c] > 0 || !isAssignableSquawk(code)) return;
+  freeIndex_[c] = static_cast<int>(free_.size());
+  free_.push_back(code);
+}
 
 void Simulation::fileFlight(Pilot& p, std::size_t departure, std::optional<std::size_t> arrival) {
   const bool regional = world_.airports[departure].demo && (p.demo || std::uniform_int_distribution<int>(0, 3)(rng_) > 0);
@@ -233,8 +267,8 @@ void Simulation::fileFlight(Pilot& p, std::size_t departure, std::optional<std::
   p.route.push_back({in.id, in.lat, in.lon});
   p.leg = 0;
 
-  if (p.squawk) releaseSquawk(p.squawk);
-  p.squawk = takeSquawk(!p.demo);
+  if (p.squawk) squawks_.release(p.squawk);
+  p.squawk = squawks_.take(rng_, !p.demo);
   p.timer = p.demo ? uniform(rng_, 120, 420) : uniform(rng_, 900, 3600);
   destination(dep.lat, dep.lon, uniform(rng_, 0, 360), uniform(rng_, 0.1, 0.4), p.gate.lat, p.gate.lon);
   p.phase = Phase::Gate;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
-#include <set>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,25 @@ struct Pilot {
   bool airborne() const { return phase >= Phase::Climb && phase <= Phase::Approach; }
 };
 
+// The transponder codes held by pilots. A code is unique while free ones remain; past about 3,900
+// pilots the octal codes run out and new flights share codes already held, as on a real network
+// where a code is unique only within a region.
+class SquawkPool {
+ public:
+  SquawkPool();
+  int take(std::mt19937_64& rng, bool allowEmergency);
+  void release(int code);
+  int holders(int code) const { return holders_[static_cast<std::size_t>(code)]; }
+
+ private:
+  void hold(int code);
+
+  std::vector<int> holders_;     // by code
+  std::vector<int> free_;        // assignable codes nobody holds
+  std::vector<int> freeIndex_;   // by code: its place in free_, or -1
+  std::vector<int> assignable_;  // every assignable code
+};
+
 struct SimulationOptions {
   std::uint64_t seed = 21;
   int pilots = 1500;
@@ -64,12 +84,21 @@ struct SimulationOptions {
   std::int64_t start = 0;               // epoch seconds of the first state
 };
 
+// Thrown when the simulation is asked to stop while it is still setting up its pilots.
+struct StartCancelled : std::runtime_error {
+  StartCancelled() : std::runtime_error("traffic: start-up cancelled") {}
+};
+
 class Simulation {
  public:
   static constexpr double kTrackIntervalSeconds = 30;
   static constexpr std::size_t kTrackLimit = 2000;
+  // The coarsest step that keeps a path faithful (one track point each), for moving pilots far
+  // ahead quickly: the spread at start and catching up after a long pause.
+  static constexpr double kFastForwardSeconds = 30;
 
-  Simulation(const World& world, const SimulationOptions& options);
+  // A stop requested while the pilots are being set up ends it with StartCancelled.
+  Simulation(const World& world, const SimulationOptions& options, std::stop_token stop = {});
 
   // Moves every pilot by `seconds` (at most 60 for a faithful path).
   void step(double seconds);
@@ -86,8 +115,6 @@ class Simulation {
   void fileFlight(Pilot& p, std::size_t departure, std::optional<std::size_t> arrival);
   std::size_t pickAirport(bool demoOnly);
   std::size_t pickDestination(std::size_t from, bool demoOnly);
-  int takeSquawk(bool allowEmergency);
-  void releaseSquawk(int code);
   std::string takeCallsign();
   void advance(Pilot& p, double dt);
   void steer(Pilot& p, double targetLat, double targetLon, double dt);
@@ -101,7 +128,7 @@ class Simulation {
   std::unordered_map<std::string, std::size_t> byCallsign_;
   std::vector<std::size_t> demoAirports_;
   std::vector<double> cumulativeWeight_;
-  std::set<int> squawksInUse_;
+  SquawkPool squawks_;
   std::int64_t nextSession_ = 1;
 };
 

@@ -165,12 +165,17 @@ nlohmann::json trackJson(const Pilot& p) {
 TrafficService::TrafficService(World world, const Options& options, std::filesystem::path databaseFile)
     : world_(std::move(world)), options_(options), pool_(std::move(databaseFile)) {
   if (!options_.clock) options_.clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  const auto checkStop = [this] {
+    if (options_.stop.stop_requested()) throw StartCancelled();
+  };
   centres_ = centreStations(world_);
   positions_ = controllerPositions(world_, centres_);
+  checkStop();
   sectors_ = std::make_shared<const std::string>(sectorRows(centres_, positions_).dump());
+  checkStop();
   const std::int64_t now = options_.clock();
   SimulationOptions sim{options_.seed, options_.pilots, options_.demoCid, now - now % kStepSeconds};
-  simulation_ = std::make_unique<Simulation>(world_, sim);
+  simulation_ = std::make_unique<Simulation>(world_, sim, options_.stop);
   auto db = pool_.acquire();
   currentNavdataVersion(*db, now);
 }
@@ -180,7 +185,7 @@ void TrafficService::catchUp() {
   std::int64_t behind = target - simulation_->time();
   // After a long pause, move in coarser steps: the path stays smooth enough and it stays quick.
   while (behind >= kStepSeconds) {
-    const std::int64_t dt = behind > 3600 ? 30 : kStepSeconds;
+    const std::int64_t dt = behind > 3600 ? static_cast<std::int64_t>(Simulation::kFastForwardSeconds) : kStepSeconds;
     simulation_->step(static_cast<double>(dt));
     behind -= dt;
   }

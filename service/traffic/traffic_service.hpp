@@ -53,6 +53,7 @@ class TrafficService {
     int pilots = 1500;
     std::optional<std::int64_t> demoCid;
     Clock clock;
+    std::stop_token stop;  // ends a start-up in progress with StartCancelled
   };
 
   TrafficService(World world, const Options& options, std::filesystem::path databaseFile);

@@ -125,6 +125,35 @@ TEST(Simulation, AssignableSquawks) {
   for (const auto& c : cases) { EXPECT_EQ(isAssignableSquawk(c.code), c.ok) << c.code; }
 }
 
+// Codes stay unique while free ones remain; once all are held, new flights share codes rather
+// than waiting for one to come free (a network larger than the code range must still start).
+TEST(SquawkPool, UniqueUntilTheCodesRunOutThenShared) {
+  SquawkPool pool;
+  std::mt19937_64 rng(3);
+  int assignable = 0;
+  for (int code = 0; code <= 7777; ++code) assignable += isAssignableSquawk(code);
+  std::set<int> held;
+  for (int i = 0; i < assignable; ++i) {
+    const int code = pool.take(rng, false);
+    ASSERT_TRUE(isAssignableSquawk(code)) << code;
+    ASSERT_TRUE(held.insert(code).second) << code << " handed out twice with codes still free";
+  }
+  const int shared = pool.take(rng, false);
+  EXPECT_TRUE(isAssignableSquawk(shared));
+  EXPECT_EQ(pool.holders(shared), 2);
+  // A code given back is the only free one, so it is the next handed out.
+  const int returned = *held.begin() == shared ? *held.rbegin() : *held.begin();
+  pool.release(returned);
+  EXPECT_EQ(pool.holders(returned), 0);
+  EXPECT_EQ(pool.take(rng, false), returned);
+}
+
+TEST(Simulation, StartsWithMorePilotsThanSquawkCodes) {
+  const World world = testing::fixtureWorld();
+  const Simulation sim(world, {21, 5000, 7, kStart});
+  EXPECT_EQ(sim.pilots().size(), 5000u);
+}
+
 TEST(Simulation, TrackReplyPairsPositionsWithAltitudes) {
   const World world = testing::fixtureWorld();
   Simulation sim(world, {21, 50, std::nullopt, kStart});
