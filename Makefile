@@ -20,8 +20,9 @@ wasm: deps
 	@scripts/dev-keys.sh
 	@scripts/libsodium-source.sh
 	@key="$${VIREO_PAYLOAD_PUBLIC_KEY:-$$(cat .keys/payload.pub)}"; \
-	  grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt 2>/dev/null || \
-	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  { grep -qxF "VIREO_PAYLOAD_PUBLIC_KEY:STRING=$$key" build/wasm/CMakeCache.txt && \
+	    grep -qxF "CMAKE_BUILD_TYPE:STRING=Release" build/wasm/CMakeCache.txt; } 2>/dev/null || \
+	  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DVIREO_BUILD_TESTS=OFF -DVIREO_BUILD_BENCHMARKS=OFF -DVIREO_WITH_HOST=OFF -DVIREO_WITH_SERVICE=OFF \
 	    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
 	    -DVIREO_PAYLOAD_PUBLIC_KEY="$$key" >/dev/null
