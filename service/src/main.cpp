@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api.hpp"
+#include "dispatch_routes.hpp"
 #include "auth.hpp"
 #include "http_server.hpp"
 #include "importer.hpp"
@@ -86,6 +87,10 @@ vireo::weather::WeatherService::Clock weatherClock(const Settings& settings) {
 vireo::traffic::TrafficService::Clock trafficClock(const Settings& settings) {
   if (settings.trafficClock) return [t = *settings.trafficClock] { return t; };
   return [] { return nowMs() / 1000; };
+}
+
+vireo::dispatch::DispatchOptions dispatchOptions(const Settings& settings) {
+  return {settings.demoUser, settings.demoPilotId, settings.weatherSeed};
 }
 
 std::optional<std::int64_t> userId(Database& db, const std::string& username) {
@@ -170,11 +175,16 @@ int serve(const Settings& settings) {
         settings.databaseFile());
   }
   ProcedureService procedures(settings.databaseFile());
-  HttpServer server(api, [&mapService, &weather, &procedures, &traffic](vireo::http::Router& routes, const Authorize& authorize) {
+  vireo::dispatch::DispatchService dispatch(settings.databaseFile(), [&api] { return api.nowMs(); }, dispatchOptions(settings));
+  dispatch.prepare();
+  HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &dispatch, &api](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
     registerProcedureRoutes(routes, procedures, authorize);
     vireo::traffic::registerRoutes(routes, *traffic);
+    vireo::dispatch::registerRoutes(routes, dispatch, [&api](const vireo::http::Request& req) {
+      return api.authenticate(req.get_header_value("Authorization"));
+    });
   });
   const int port = server.bind();
   mapService.setPublicBaseUrl(publicBaseOf(settings, port));

@@ -75,6 +75,11 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "beta-api-key-file") s.betaApiKeyFile = value;
   else if (name == "demo-password-file") s.demoPasswordFile = value;
   else if (name == "demo-user") s.demoUser = value;
+  else if (name == "demo-pilot-id") {
+    if (value.empty() || value.size() > 20 || value.find_first_not_of("0123456789") != std::string::npos)
+      throw std::invalid_argument("demo-pilot-id must be 1 to 20 decimal digits");
+    s.demoPilotId = value;
+  }
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "token-skew") s.tokenSkewSeconds = parseInteger(name, value, 0, 3600);
@@ -130,6 +135,7 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_BETA_API_KEY_FILE", "beta-api-key-file"},
     {"VIREO_DEMO_PASSWORD_FILE", "demo-password-file"},
     {"VIREO_DEMO_USER", "demo-user"},
+    {"VIREO_DEMO_PILOT_ID", "demo-pilot-id"},
     {"VIREO_ACCESS_TTL", "access-ttl"},
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
@@ -258,6 +264,7 @@ const char* optionsHelp() {
          "  --beta-api-key-file FILE  expected x-beta-api-key (.keys/beta-api-key)\n"
          "  --demo-password-file FILE demo account password (.keys/demo-password)\n"
          "  --demo-user NAME          demo account name (demo)\n"
+         "  --demo-pilot-id N         the demo account's pilot id for plan import (800100)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
          "  --token-skew S            how far an access token's issue time may lie ahead of the clock (60)\n"
          "  --user-trust S            how long a user, once looked up, is taken to exist: a deleted\n"

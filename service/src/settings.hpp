@@ -34,6 +34,7 @@ struct Settings {
   std::filesystem::path betaApiKeyFile = ".keys/beta-api-key";
   std::filesystem::path demoPasswordFile = ".keys/demo-password";
   std::string demoUser = "demo";
+  std::string demoPilotId = "800100";  // the demo account's id for importing exported plans
 
   std::int64_t accessTtlSeconds = 3600;
   std::int64_t refreshTtlSeconds = 30 * 24 * 3600;

@@ -83,7 +83,8 @@ Reply toReply(const httplib::Result& result) {
   return reply;
 }
 
-TestService::TestService(const std::function<void(Settings&)>& configure) {
+TestService::TestService(const std::function<void(Settings&)>& configure, MoreRoutes moreRoutes)
+    : moreRoutes_(std::move(moreRoutes)) {
   initCrypto();
   dir_ = freshDir("vireo-service-test");
   settings.port = 0;
@@ -136,6 +137,7 @@ void TestService::start() {
   server_ = std::make_unique<HttpServer>(*api_, [this](http::Router& routes, const Authorize& authorize) {
     weather::registerRoutes(routes, *weather_, authorize, [this] { return "http://127.0.0.1:" + std::to_string(port); });
     registerProcedureRoutes(routes, *procedures_, authorize);
+    if (moreRoutes_) moreRoutes_(routes, *api_, settings);
   });
   port = server_->bind();
   thread_ = std::thread([this] { server_->run(); });
