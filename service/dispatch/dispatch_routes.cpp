@@ -61,6 +61,7 @@ void registerRoutes(http::Router& router, DispatchService& service, UserOf userO
   get("/flight/template/detail", &DispatchService::templateDetail);
   post("/flight/template/update", &DispatchService::templateUpdate);
   post("/flight/template/delete", &DispatchService::templateDelete);
+  post("/route/parse", &DispatchService::routeParse);
 }
 
 }  // namespace vireo::dispatch

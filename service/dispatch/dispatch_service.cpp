@@ -4,6 +4,7 @@
 
 #include "atmosphere_seam.hpp"
 #include "iso_time.hpp"
+#include "route_parser.hpp"
 #include "request_fields.hpp"
 
 namespace vireo::dispatch {
@@ -171,6 +172,12 @@ json DispatchService::templateDelete(std::int64_t userId, std::string_view body)
   const json request = parseObject(body);
   store_.deleteTemplate(userId, requireString(request, "template_id", kIdLength));
   return nullptr;
+}
+
+json DispatchService::routeParse(std::int64_t, std::string_view body) {
+  const json request = parseObject(body);
+  const std::string text = requireString(request, "route_string", 4000);
+  return parseRoute(*navData_.current(), text).document;
 }
 
 }  // namespace vireo::dispatch

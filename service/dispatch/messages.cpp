@@ -20,9 +20,9 @@ const Texts& textsOf(Message message) {
       {"Route item \"{token}\" at position {position} is not on airway {airway}",
        "航路第 {position} 项“{token}”不在航路 {airway} 上",
        "経路の {position} 番目の「{token}」は航空路 {airway} 上にありません"},
-      {"Airway \"{token}\" at position {position} does not pass through the point before it ({airway})",
-       "航路第 {position} 项“{token}”不经过其前一个点（{airway}）",
-       "経路の {position} 番目の航空路「{token}」は直前の地点（{airway}）を通りません"},
+      {"Airway \"{token}\" at position {position} does not pass through {point}, the point before it",
+       "航路第 {position} 项航路“{token}”不经过其前一个点 {point}",
+       "経路の {position} 番目の航空路「{token}」は直前の地点 {point} を通りません"},
       {"Airway \"{token}\" at position {position} needs a point before it",
        "航路第 {position} 项航路“{token}”前面需要一个点",
        "経路の {position} 番目の航空路「{token}」の前に地点が必要です"},
@@ -73,11 +73,10 @@ std::string text(Language language, Message message,
   return fill(language, message, Arguments(arguments));
 }
 
-PilotError::PilotError(Message message, std::initializer_list<std::pair<const char*, std::string>> arguments,
-                       nlohmann::json details)
-    : std::runtime_error(text(Language::English, message, arguments)),
+PilotError::PilotError(Message message, Arguments arguments, nlohmann::json details)
+    : std::runtime_error(fill(Language::English, message, arguments)),
       message_(message),
-      arguments_(arguments),
+      arguments_(std::move(arguments)),
       details_(std::move(details)) {}
 
 std::string PilotError::localised(Language language) const { return fill(language, message_, arguments_); }

@@ -16,7 +16,7 @@ namespace vireo::dispatch {
 enum class Message {
   UnknownToken,        // {token} {position}
   ExitNotOnAirway,     // {token} {position} {airway}
-  EntryNotOnAirway,    // {token} {position} {airway}
+  EntryNotOnAirway,    // {token} {position} {point}
   AirwayWithoutEntry,  // {token} {position}
   AirwayWithoutExit,   // {token} {position}
   NoJunction,          // {token} {position} {airway}
@@ -40,7 +40,7 @@ std::string text(Language language, Message message,
 // A refusal the pilot can act on: HTTP 422 with the message localised when it is answered.
 class PilotError : public std::runtime_error {
  public:
-  PilotError(Message message, std::initializer_list<std::pair<const char*, std::string>> arguments,
+  PilotError(Message message, std::vector<std::pair<const char*, std::string>> arguments,
              nlohmann::json details = nullptr);
   Message message() const { return message_; }
   const std::vector<std::pair<const char*, std::string>>& arguments() const { return arguments_; }

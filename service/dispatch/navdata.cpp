@@ -130,6 +130,12 @@ bool NavData::hasProcedure(const std::string& airport, const std::string& kind, 
   return procedures_.count({airport, kind, ident}) > 0;
 }
 
+bool NavData::isProcedure(const std::string& ident) const {
+  return std::any_of(procedures_.begin(), procedures_.end(), [&](const auto& p) {
+    return std::get<2>(p) == ident && std::get<1>(p) != "APP";
+  });
+}
+
 std::shared_ptr<const NavData> NavDataSource::current() {
   auto db = pool_.acquire();
   std::string stamp;

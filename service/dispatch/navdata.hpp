@@ -56,6 +56,8 @@ class NavData {
   const std::vector<AirportInfo>& airports() const { return airports_; }
   // SID or STAR identifiers of an airport.
   bool hasProcedure(const std::string& airport, const std::string& kind, const std::string& ident) const;
+  // Whether any airport has a SID or STAR of this name.
+  bool isProcedure(const std::string& ident) const;
   // The airway points and public navaids (VOR, NDB), by index.
   const std::vector<int>& graphPoints() const { return graphPoints_; }
 
