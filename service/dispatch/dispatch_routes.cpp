@@ -62,6 +62,7 @@ void registerRoutes(http::Router& router, DispatchService& service, UserOf userO
   post("/flight/template/update", &DispatchService::templateUpdate);
   post("/flight/template/delete", &DispatchService::templateDelete);
   post("/route/parse", &DispatchService::routeParse);
+  post("/route/plan", &DispatchService::routePlan, http::Work::Pool);
 }
 
 }  // namespace vireo::dispatch

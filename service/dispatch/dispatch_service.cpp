@@ -4,7 +4,9 @@
 
 #include "atmosphere_seam.hpp"
 #include "iso_time.hpp"
+#include "messages.hpp"
 #include "route_parser.hpp"
+#include "route_planner.hpp"
 #include "request_fields.hpp"
 
 namespace vireo::dispatch {
@@ -60,6 +62,24 @@ void checkSelection(const json& procedures) {
     }
   }
   if (procedures.dump().size() > 4096) badField("procedures", "is too large");
+}
+
+// A known airport by ICAO code; a PilotError names an unknown one.
+const AirportInfo& airportOf(const NavData& nav, const json& request, const char* field) {
+  const std::string icao = service::upper(service::trim(requireString(request, field, 8)));
+  const AirportInfo* airport = nav.airport(icao);
+  if (!airport) throw PilotError(Message::UnknownAirport, {{"icao", icao}}, {{"field", field}});
+  return *airport;
+}
+
+json waypointsOf(const std::vector<RoutePoint>& points) {
+  json out = json::array();
+  for (const RoutePoint& p : points) {
+    json w = {{"ident", p.ident}, {"waypoint_id", p.ident}, {"lonx", p.lon}, {"laty", p.lat}, {"kind", p.kind}};
+    if (!p.viaAirway.empty()) w["via_airway"] = p.viaAirway;
+    out.push_back(std::move(w));
+  }
+  return out;
 }
 
 }  // namespace
@@ -178,6 +198,32 @@ json DispatchService::routeParse(std::int64_t, std::string_view body) {
   const json request = parseObject(body);
   const std::string text = requireString(request, "route_string", 4000);
   return parseRoute(*navData_.current(), text).document;
+}
+
+json DispatchService::routePlan(std::int64_t, std::string_view body) {
+  const json request = parseObject(body);
+  const auto nav = navData_.current();
+  const AirportInfo& departure = airportOf(*nav, request, "departure_airport");
+  const AirportInfo& destination = airportOf(*nav, request, "destination_airport");
+  if (departure.ident == destination.ident) badField("destination_airport", "must differ from the departure");
+  int maxRoutes = 3;
+  if (const auto c = request.find("constraints"); c != request.end() && c->is_object()) {
+    if (const auto m = c->find("max_routes"); m != c->end()) {
+      if (!m->is_number_integer() || m->get<int>() < 1 || m->get<int>() > 8) badField("constraints.max_routes", "must be 1 to 8");
+      maxRoutes = m->get<int>();
+    }
+  }
+  json routes = json::array();
+  for (const PlannedRoute& r : planRoutes(*nav, departure, destination, maxRoutes)) {
+    routes.push_back({{"route_string", r.routeString},
+                      {"total_distance_nm", std::round(r.distanceNm * 10) / 10},
+                      {"departure_lonx", departure.lon}, {"departure_laty", departure.lat},
+                      {"destination_lonx", destination.lon}, {"destination_laty", destination.lat},
+                      {"kind", r.greatCircle ? "great_circle" : "airways"},
+                      {"airways", r.airways},
+                      {"waypoints", waypointsOf(r.points)}});
+  }
+  return {{"routes", std::move(routes)}};
 }
 
 }  // namespace vireo::dispatch

@@ -47,6 +47,7 @@ class DispatchService {
   nlohmann::json templateUpdate(std::int64_t userId, std::string_view body);
   nlohmann::json templateDelete(std::int64_t userId, std::string_view body);
   nlohmann::json routeParse(std::int64_t userId, std::string_view body);
+  nlohmann::json routePlan(std::int64_t userId, std::string_view body);
 
   FlightStore& store() { return store_; }
   std::shared_ptr<const NavData> navData() { return navData_.current(); }
