@@ -63,6 +63,7 @@ void registerRoutes(http::Router& router, DispatchService& service, UserOf userO
   post("/flight/template/delete", &DispatchService::templateDelete);
   post("/route/parse", &DispatchService::routeParse);
   post("/route/plan", &DispatchService::routePlan, http::Work::Pool);
+  post("/ofp/calculate", &DispatchService::ofpCalculate, http::Work::Pool);
 }
 
 }  // namespace vireo::dispatch

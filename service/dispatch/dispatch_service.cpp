@@ -1,10 +1,13 @@
 #include "dispatch_service.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "atmosphere_seam.hpp"
 #include "iso_time.hpp"
 #include "messages.hpp"
+#include "ofp.hpp"
 #include "route_parser.hpp"
 #include "route_planner.hpp"
 #include "request_fields.hpp"
@@ -80,6 +83,44 @@ json waypointsOf(const std::vector<RoutePoint>& points) {
     out.push_back(std::move(w));
   }
   return out;
+}
+
+double numberField(const json& object, const char* field, double min, double max, double fallback) {
+  const auto it = object.find(field);
+  if (it == object.end() || it->is_null()) return fallback;
+  if (!it->is_number() || !std::isfinite(it->get<double>())) badField(field, "must be a number");
+  const double value = it->get<double>();
+  if (value < min || value > max) {
+    char range[96];
+    std::snprintf(range, sizeof range, "must be from %g to %g", min, max);
+    badField(field, range);
+  }
+  return value;
+}
+
+// The route as sent: [{waypoint_id, ident, lonx, laty}], between the two airports (which take
+// their own coordinates whether or not the route names them).
+std::vector<RoutePoint> routeOf(const json& request, const AirportInfo& departure, const AirportInfo& destination) {
+  std::vector<RoutePoint> points = {{departure.ident, departure.lat, departure.lon, "Airport", ""}};
+  const auto it = request.find("route");
+  if (it != request.end() && !it->is_null()) {
+    if (!it->is_array()) badField("route", "must be an array");
+    if (it->size() > 2000) badField("route", "has more than 2000 points");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const json& w = (*it)[i];
+      const std::string where = "route[" + std::to_string(i) + "]";
+      if (!w.is_object()) badField(where, "must be an object");
+      std::string ident = service::upper(service::trim(optionalString(w, "ident", 32)));
+      if (ident.empty()) ident = service::upper(service::trim(optionalString(w, "waypoint_id", 32)));
+      const double lon = numberField(w, "lonx", -180, 180, NAN), lat = numberField(w, "laty", -90, 90, NAN);
+      if (ident.empty() || std::isnan(lat) || std::isnan(lon)) badField(where, "needs ident, lonx and laty");
+      const bool airportEnd = (i == 0 && ident == departure.ident) || (i + 1 == it->size() && ident == destination.ident);
+      if (airportEnd) continue;
+      points.push_back({ident, lat, lon, "Waypoint", ""});
+    }
+  }
+  points.push_back({destination.ident, destination.lat, destination.lon, "Airport", ""});
+  return points;
 }
 
 }  // namespace
@@ -224,6 +265,49 @@ json DispatchService::routePlan(std::int64_t, std::string_view body) {
                       {"waypoints", waypointsOf(r.points)}});
   }
   return {{"routes", std::move(routes)}};
+}
+
+json DispatchService::ofpCalculate(std::int64_t userId, std::string_view body) {
+  json request = parseObject(body);
+  const auto nav = navData_.current();
+  OfpInput in;
+  in.departure = airportOf(*nav, request, "departure_icao");
+  in.destination = airportOf(*nav, request, "destination_icao");
+  const std::string type = service::upper(service::trim(requireString(request, "aircraft_type", 8)));
+  in.aircraft = performanceOf(type);
+  if (!in.aircraft) throw PilotError(Message::UnknownAircraft, {{"type", type}}, {{"field", "aircraft_type"}});
+  in.route = routeOf(request, in.departure, in.destination);
+  if (in.departure.ident == in.destination.ident && in.route.size() < 3) throw PilotError(Message::RouteTooShort, {});
+  in.aircraftReg = service::upper(service::trim(optionalString(request, "aircraft_reg", 16)));
+  if (in.aircraftReg.empty()) in.aircraftReg = "N/A";
+  in.flightNumber = service::upper(service::trim(optionalString(request, "flight_number", 16)));
+  if (in.flightNumber.empty()) in.flightNumber = in.departure.ident + in.destination.ident;
+  in.callsign = service::upper(service::trim(optionalString(request, "callsign", 16)));
+  if (in.callsign.empty()) in.callsign = in.flightNumber;
+  in.routeString = service::trim(optionalString(request, "route_string", 4000));
+  in.costIndex = numberField(request, "cost_index", 0, 999, 40);
+  in.reserveFuel = numberField(request, "reserve_fuel", 0, 1e6, 1200);
+  in.passengers = std::round(numberField(request, "passengers", 0, 850, 0));
+  in.payload = numberField(request, "payload", 0, 1e6, 0);
+  in.fuelPolicy = oneOf(optionalString(request, "fuel_policy", 16, "standard"), "fuel_policy",
+                        {"minimum", "economy", "standard", "conservative"});
+  const json constraints = request.value("constraints", json::object());
+  if (!constraints.is_object()) badField("constraints", "must be an object");
+  in.flightRules = oneOf(optionalString(constraints, "flight_rules", 8, "IFR"), "flight_rules", {"IFR", "VFR"});
+  in.cruiseAltitudeFt = numberField(constraints, "cruise_altitude_ft", 1000, 60000, in.aircraft->family->optimumFt);
+  in.avgPassengerWeight = numberField(constraints, "avg_passenger_weight", 1, 300, 86);
+  in.cargoWeight = numberField(constraints, "cargo_weight", 0, 1e6, 0);
+  in.taxiFuel = numberField(constraints, "taxi_fuel", 0, 1e5, 250);
+  in.alternateFuel = numberField(constraints, "alternate_fuel", 0, 1e6, 700);
+  in.extraFuel = numberField(constraints, "extra_fuel", 0, 1e6, 0);
+  in.departureTimeMs = *parseIsoTime(departureTimeOf(request, store_.now()));
+  in.alternate = nearestAlternate(*nav, in.destination, *in.aircraft);
+
+  json ofp = computeOfp(in, *atmosphere_);
+  request.erase("route");
+  ofp["inputs"] = std::move(request);
+  store_.addOfp(userId, ofp);
+  return ofp;
 }
 
 }  // namespace vireo::dispatch

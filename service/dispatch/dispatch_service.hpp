@@ -48,8 +48,10 @@ class DispatchService {
   nlohmann::json templateDelete(std::int64_t userId, std::string_view body);
   nlohmann::json routeParse(std::int64_t userId, std::string_view body);
   nlohmann::json routePlan(std::int64_t userId, std::string_view body);
+  nlohmann::json ofpCalculate(std::int64_t userId, std::string_view body);
 
   FlightStore& store() { return store_; }
+  const Atmosphere& atmosphere() const { return *atmosphere_; }
   std::shared_ptr<const NavData> navData() { return navData_.current(); }
 
  private:

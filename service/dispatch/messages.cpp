@@ -13,7 +13,7 @@ struct Texts {
 };
 
 const Texts& textsOf(Message message) {
-  static const std::array<Texts, 13> kTexts = {{
+  static const std::array<Texts, 16> kTexts = {{
       {"Route item \"{token}\" at position {position} is not a known airport, fix, navaid, airway or procedure",
        "航路第 {position} 项“{token}”不是已知的机场、航路点、导航台、航路或程序",
        "経路の {position} 番目の「{token}」は既知の空港・フィックス・航法援助施設・航空路・方式ではありません"},
@@ -40,9 +40,14 @@ const Texts& textsOf(Message message) {
        "経路の {position} 番目の方式「{token}」はこの経路の空港のものではありません"},
       {"Airport {icao} not found", "未找到机场 {icao}", "空港 {icao} が見つかりません"},
       {"Unknown aircraft type {type}", "未知机型 {type}", "不明な機種 {type}"},
-      {"{limit} of {value} kg exceeds the type's limit of {max} kg",
-       "{limit} {value} kg 超过该机型限制 {max} kg",
-       "{limit} {value} kg が機種の制限 {max} kg を超えています"},
+      {"Zero fuel weight {value} kg exceeds the type's limit of {max} kg",
+       "无油重量 {value} kg 超过该机型限制 {max} kg", "ゼロ燃料重量 {value} kg が機種の制限 {max} kg を超えています"},
+      {"Take-off weight {value} kg exceeds the type's limit of {max} kg",
+       "起飞重量 {value} kg 超过该机型限制 {max} kg", "離陸重量 {value} kg が機種の制限 {max} kg を超えています"},
+      {"Landing weight {value} kg exceeds the type's limit of {max} kg",
+       "着陆重量 {value} kg 超过该机型限制 {max} kg", "着陸重量 {value} kg が機種の制限 {max} kg を超えています"},
+      {"Block fuel {value} kg exceeds the type's tank capacity of {max} kg",
+       "轮挡油量 {value} kg 超过该机型油箱容量 {max} kg", "ブロック燃料 {value} kg が機種の燃料タンク容量 {max} kg を超えています"},
       {"The route needs at least two positioned points", "航路至少需要两个有坐标的点",
        "経路には座標のある地点が2つ以上必要です"},
       {"No flight plan stored for this pilot id", "该飞行员 ID 没有已存储的飞行计划",

@@ -24,7 +24,10 @@ enum class Message {
   UnknownProcedure,    // {token} {position}
   UnknownAirport,      // {icao}
   UnknownAircraft,     // {type}
-  LimitExceeded,       // {limit} {value} {max}
+  ZeroFuelWeightExceeded,  // {value} {max}
+  TakeoffWeightExceeded,   // {value} {max}
+  LandingWeightExceeded,   // {value} {max}
+  FuelCapacityExceeded,    // {value} {max}
   RouteTooShort,
   UnknownPilotId,
 };

@@ -185,15 +185,10 @@ PlannedRoute greatCircleRoute(const AirportInfo& dep, const AirportInfo& arr) {
   const double d = geo::distanceNm(dep.lat, dep.lon, arr.lat, arr.lon);
   // Whole minutes move a point by under a mile; the spacing leaves room for that.
   const int segments = std::max(1, static_cast<int>(std::ceil(d / (kGreatCircleSpacingNm - 5))));
-  const double phi1 = geo::toRad(dep.lat), l1 = geo::toRad(dep.lon), phi2 = geo::toRad(arr.lat), l2 = geo::toRad(arr.lon);
-  const double delta = d / geo::kEarthRadiusNm;
   for (int i = 1; i < segments; ++i) {
-    const double f = static_cast<double>(i) / segments;
-    const double a = std::sin((1 - f) * delta) / std::sin(delta), b = std::sin(f * delta) / std::sin(delta);
-    const double x = a * std::cos(phi1) * std::cos(l1) + b * std::cos(phi2) * std::cos(l2);
-    const double y = a * std::cos(phi1) * std::sin(l1) + b * std::cos(phi2) * std::sin(l2);
-    const double z = a * std::sin(phi1) + b * std::sin(phi2);
-    const std::string ident = formatLatLon(geo::toDeg(std::atan2(z, std::hypot(x, y))), geo::toDeg(std::atan2(y, x)));
+    double lat = 0, lon = 0;
+    geo::intermediatePoint(dep.lat, dep.lon, arr.lat, arr.lon, static_cast<double>(i) / segments, lat, lon);
+    const std::string ident = formatLatLon(lat, lon);
     const auto ll = parseLatLon(ident);
     route.points.push_back({ident, ll->first, ll->second, "LatLon", ""});
     route.routeString += " " + ident;

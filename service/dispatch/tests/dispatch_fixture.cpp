@@ -9,7 +9,7 @@ namespace vireo::dispatch::testing {
 DispatchHttp::DispatchHttp()
     : service({}, [this](http::Router& routes, service::Api& api, const service::Settings& settings) {
         dispatch = std::make_unique<DispatchService>(settings.databaseFile(), [this, &api] { return api.nowMs() + recordsOffsetMs.load(); },
-                                                     DispatchOptions{settings.demoUser, "800100", std::nullopt});
+                                                     DispatchOptions{settings.demoUser, "800100", settings.weatherSeed});
         dispatch->prepare();
         registerRoutes(routes, *dispatch, [&api](const http::Request& req) {
           return api.authenticate(req.get_header_value("Authorization"));
