@@ -64,6 +64,7 @@ void registerRoutes(http::Router& router, DispatchService& service, UserOf userO
   post("/route/parse", &DispatchService::routeParse);
   post("/route/plan", &DispatchService::routePlan, http::Work::Pool);
   post("/ofp/calculate", &DispatchService::ofpCalculate, http::Work::Pool);
+  post("/simbrief/import-by-userid", &DispatchService::simbriefImport, http::Work::Pool);
 }
 
 }  // namespace vireo::dispatch

@@ -7,7 +7,8 @@
 #include "atmosphere_seam.hpp"
 #include "iso_time.hpp"
 #include "messages.hpp"
-#include "ofp.hpp"
+#include "log.hpp"
+#include "plan_import.hpp"
 #include "route_parser.hpp"
 #include "route_planner.hpp"
 #include "request_fields.hpp"
@@ -301,13 +302,124 @@ json DispatchService::ofpCalculate(std::int64_t userId, std::string_view body) {
   in.alternateFuel = numberField(constraints, "alternate_fuel", 0, 1e6, 700);
   in.extraFuel = numberField(constraints, "extra_fuel", 0, 1e6, 0);
   in.departureTimeMs = *parseIsoTime(departureTimeOf(request, store_.now()));
-  in.alternate = nearestAlternate(*nav, in.destination, *in.aircraft);
-
-  json ofp = computeOfp(in, *atmosphere_);
+  json ofp = computeAndStore(userId, in, *nav);
   request.erase("route");
   ofp["inputs"] = std::move(request);
+  return ofp;
+}
+
+json DispatchService::computeAndStore(std::int64_t userId, OfpInput& in, const NavData& nav) {
+  in.alternate = nearestAlternate(nav, in.destination, *in.aircraft);
+  json ofp = computeOfp(in, *atmosphere_);
   store_.addOfp(userId, ofp);
   return ofp;
+}
+
+json DispatchService::simbriefImport(std::int64_t userId, std::string_view body) {
+  const json request = parseObject(body);
+  const json& raw = service::requireMember(request, "simbrief_user_id");
+  std::string pilotId = raw.is_number_unsigned() ? std::to_string(raw.get<std::uint64_t>())
+                        : raw.is_string()        ? service::trim(raw.get<std::string>())
+                                                 : std::string();
+  if (pilotId.empty() || pilotId.size() > 20 || pilotId.find_first_not_of("0123456789") != std::string::npos)
+    badField("simbrief_user_id", "must be 1 to 20 decimal digits");
+  const auto stored = store_.pilotPlan(pilotId);
+  if (!stored) return nullptr;
+  const auto& [plan, type] = *stored;
+  const auto nav = navData_.current();
+  const AircraftPerformance* aircraft = performanceOf(type);
+  try {
+    checkExportedPlan(plan, *nav);
+  } catch (const std::invalid_argument& e) {
+    // Checked when it was stored; only new navigation data can make it fail now.
+    throw ApiError(409, std::string("The stored plan can no longer be used: ") + e.what());
+  }
+  if (!aircraft) throw PilotError(Message::UnknownAircraft, {{"type", type}});
+  OfpInput in = ofpInputOfPlan(plan, *nav, *aircraft, store_.now());
+  in.alternate = nearestAlternate(*nav, in.destination, *aircraft);
+  json ofp = computeOfp(in, *atmosphere_);
+  ofp["raw_data"] = json{{"simbrief_data", plan}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  const json airportExtras = {{"notam", json::array()}, {"atis", nullptr}};
+  ofp["simbrief_metadata"] = {{"departure", airportExtras}, {"destination", airportExtras}};
+  store_.addOfp(userId, ofp);
+  return ofp;
+}
+
+void DispatchService::importPlan(const std::string& pilotId, const std::string& aircraftType, const std::string& text) {
+  if (pilotId.empty() || pilotId.size() > 20 || pilotId.find_first_not_of("0123456789") != std::string::npos)
+    throw std::invalid_argument("--pilot-id must be 1 to 20 decimal digits");
+  const std::string type = service::upper(service::trim(aircraftType));
+  if (!performanceOf(type)) throw std::invalid_argument("--aircraft " + type + " is not one of the aircraft options");
+  const json plan = json::parse(text, nullptr, false);
+  if (plan.is_discarded()) throw std::invalid_argument("the file is not JSON");
+  checkExportedPlan(plan, *navData_.current());
+  store_.storePilotPlan(pilotId, type, plan);
+}
+
+void DispatchService::seedDemo() {
+  std::int64_t userId = 0;
+  {
+    auto db = pool_.acquire();
+    auto seeded = db->prepare("SELECT 1 FROM meta WHERE key = 'dispatch_demo_seeded'");
+    if (seeded.step()) return;
+    auto user = db->prepare("SELECT id FROM users WHERE username = ?");
+    user.bind(1, options_.demoUser);
+    if (!user.step()) return;
+    userId = user.getInt(0);
+  }
+  const auto nav = navData_.current();
+  const std::int64_t now = store_.now();
+  constexpr std::int64_t kHour = 3600'000;
+  struct DemoFlight {
+    const char *from, *to, *type, *number, *flightType, *status;
+    std::int64_t departureOffsetMs;
+  };
+  // Every status, a long-haul flight and one under 2,500 kg of fuel, for the roster and the monitor.
+  const DemoFlight flights[] = {
+      {"ZSPD", "ZBAA", "A320", "MU5101", "scheduled", "active", 2 * kHour},
+      {"ZBAA", "ZSPD", "B738", "CA1501", "scheduled", "inactive", 26 * kHour},
+      {"ZSSS", "ZBAA", "A20N", "FM9101", "temporary", "completed", -46 * kHour},
+      {"ZBAA", "ZSSS", "A321", "CA1883", "scheduled", "cancelled", -20 * kHour},
+      {"ZBAA", "EGLL", "B77W", "CA937", "scheduled", "inactive", 50 * kHour},
+      {"ZSSS", "ZSPD", "C208", "B9801", "temporary", "inactive", 5 * kHour},
+  };
+  std::vector<std::string> ids;
+  for (const DemoFlight& f : flights) {
+    const AirportInfo* dep = nav->airport(f.from);
+    const AirportInfo* arr = nav->airport(f.to);
+    if (!dep || !arr) continue;
+    const PlannedRoute route = planRoutes(*nav, *dep, *arr, 1).front();
+    OfpInput in;
+    in.departure = *dep;
+    in.destination = *arr;
+    in.aircraft = performanceOf(f.type);
+    in.route = route.points;
+    in.routeString = route.routeString;
+    in.flightNumber = in.callsign = f.number;
+    in.cruiseAltitudeFt = in.aircraft->family->optimumFt;
+    const bool small = in.aircraft->maxTakeoffKg < 10000;
+    in.passengers = small ? 6 : 150;
+    in.payload = small ? 600 : in.aircraft->maxZeroFuelKg - in.aircraft->emptyKg - 3000;
+    in.taxiFuel = small ? 10 : 250;
+    in.alternateFuel = small ? 60 : in.alternateFuel;
+    in.reserveFuel = small ? 70 : in.reserveFuel;
+    in.departureTimeMs = now + f.departureOffsetMs;
+    const json ofp = computeAndStore(userId, in, *nav);
+    NewFlight flight{ofp["ofp_id"], f.number, f.number, f.flightType, service::isoTime(in.departureTimeMs),
+                     "Demo flight, not for navigation.", f.status};
+    ids.push_back(store_.saveFlight(userId, flight));
+  }
+  if (ids.size() >= 2) {
+    store_.createTemplate(userId, ids[0], "Shanghai - Beijing shuttle", "Demo template");
+    store_.createTemplate(userId, ids[1], "Beijing - Shanghai return", "");
+  }
+  if (!options_.demoPilotId.empty()) {
+    if (const AirportInfo *dep = nav->airport("ZSPD"), *arr = nav->airport("ZBAA"); dep && arr)
+      store_.storePilotPlan(options_.demoPilotId, "A320", exportedPlanOf(planRoutes(*nav, *dep, *arr, 1).front(), *dep, *arr, "A320"));
+  }
+  auto db = pool_.acquire();
+  db->exec("INSERT OR REPLACE INTO meta (key, value) VALUES ('dispatch_demo_seeded', '1')");
+  service::logEvent(service::LogLevel::Info, "demo dispatch records created", {{"flights", ids.size()}});
 }
 
 }  // namespace vireo::dispatch

@@ -13,11 +13,10 @@
 
 #include "api.hpp"
 #include "navdata.hpp"
+#include "ofp.hpp"
 #include "records.hpp"
 
 namespace vireo::dispatch {
-
-class Atmosphere;
 
 struct DispatchOptions {
   std::string demoUser = "demo";
@@ -31,8 +30,12 @@ class DispatchService {
   DispatchService(const std::filesystem::path& databaseFile, Clock clock, DispatchOptions options);
   ~DispatchService();
 
-  // Creates the tables and, the first time, the demo account's flights, templates and plan.
+  // Creates the tables.
   void prepare();
+  // The first time, the demo account's flights, templates and exported plan.
+  void seedDemo();
+  // Stores a pilot's exported plan (the file's text); throws std::invalid_argument with a reason.
+  void importPlan(const std::string& pilotId, const std::string& aircraftType, const std::string& text);
 
   nlohmann::json flightList(std::int64_t userId, const service::Query& query);
   nlohmann::json flightDetail(std::int64_t userId, const service::Query& query);
@@ -49,12 +52,16 @@ class DispatchService {
   nlohmann::json routeParse(std::int64_t userId, std::string_view body);
   nlohmann::json routePlan(std::int64_t userId, std::string_view body);
   nlohmann::json ofpCalculate(std::int64_t userId, std::string_view body);
+  nlohmann::json simbriefImport(std::int64_t userId, std::string_view body);
 
   FlightStore& store() { return store_; }
   const Atmosphere& atmosphere() const { return *atmosphere_; }
   std::shared_ptr<const NavData> navData() { return navData_.current(); }
 
  private:
+  // Computes the OFP (with the nearest alternate) and stores it for the user.
+  nlohmann::json computeAndStore(std::int64_t userId, OfpInput& input, const NavData& nav);
+
   service::DatabasePool pool_;
   FlightStore store_;
   NavDataSource navData_;

@@ -5,6 +5,7 @@
 //   vireo-service weather import FILE... [options]
 //   vireo-service weather decode [options]    (reports on standard input)
 //   vireo-service traffic publish [options]   (a new sector-file version)
+//   vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]   (a pilot's exported plan)
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -45,7 +46,8 @@ int usage(const char* reason) {
                "       vireo-service user add NAME [options]   (reads the password from standard input)\n"
                "       vireo-service weather import FILE... [options]   (raw reports one per line, or CSV with raw_text)\n"
                "       vireo-service weather decode [options]   (reports on standard input, JSON records out)\n"
-               "       vireo-service traffic publish [options]  (publishes a new version of the sector files)\n%s",
+               "       vireo-service traffic publish [options]  (publishes a new version of the sector files)\n"
+               "       vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]   (stores a pilot's exported plan)\n%s",
                optionsHelp());
   return 2;
 }
@@ -148,6 +150,41 @@ int weatherCommand(const std::vector<std::string>& args) {
   return rejected == 0 ? 0 : 1;
 }
 
+// vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]
+int planCommand(const std::vector<std::string>& args) {
+  if (args.size() < 3 || args[2] != "import") return usage("plan needs import");
+  std::string pilotId, aircraft, file;
+  std::vector<std::string> rest(args.begin(), args.begin() + 3);
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    if ((args[i] == "--pilot-id" || args[i] == "--aircraft") && i + 1 < args.size()) {
+      (args[i] == "--pilot-id" ? pilotId : aircraft) = args[i + 1];
+      ++i;
+    } else if (args[i].rfind("--", 0) != 0 && file.empty()) {
+      file = args[i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (pilotId.empty() || aircraft.empty() || file.empty()) return usage("plan import needs --pilot-id N --aircraft TYPE FILE");
+  Settings settings;
+  applyEnvironment(settings);
+  applyOptions(settings, rest, 3);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto db = openDatabase(settings);
+  if (!hasNavData(*db)) runImport(*db, settings);
+  vireo::dispatch::DispatchService dispatch(settings.databaseFile(), nowMs, dispatchOptions(settings));
+  dispatch.prepare();
+  try {
+    dispatch.importPlan(pilotId, aircraft, text);
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(file + ": " + e.what());
+  }
+  std::printf("stored the plan of pilot %s (%s)\n", pilotId.c_str(), aircraft.c_str());
+  return 0;
+}
+
 int serve(const Settings& settings) {
   // Signals are taken by one thread with sigwait, so block them everywhere first.
   sigset_t signals;
@@ -177,6 +214,7 @@ int serve(const Settings& settings) {
   ProcedureService procedures(settings.databaseFile());
   vireo::dispatch::DispatchService dispatch(settings.databaseFile(), [&api] { return api.nowMs(); }, dispatchOptions(settings));
   dispatch.prepare();
+  dispatch.seedDemo();
   HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &dispatch, &api](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
@@ -238,6 +276,7 @@ int main(int argc, char** argv) {
     }
     if (command == "weather") return weatherCommand(args);
     if (command == "traffic") return trafficCommand(args);
+    if (command == "plan") return planCommand(args);
     if (command == "--help" || command == "help") return usage(nullptr), 0;
     return usage(("unknown command " + command).c_str());
   } catch (const std::invalid_argument& e) {
