@@ -115,7 +115,14 @@ class Planner {
         at((sa + sb) / 2, mLat, mLon);
         const Phase phase = sb <= profile_.tocNm + 1e-6 ? Phase::Climb : sa >= profile_.todNm - 1e-6 ? Phase::Descent : Phase::Cruise;
         const double altitude = altitudeAt((sa + sb) / 2);
-        const AirConditions air = atm_.at(mLat, mLon, altitude, t0_ + static_cast<std::int64_t>(hours * 3600));
+        // The air of a piece is looked up on the first pass; later passes (other take-off
+        // weights) reach it within seconds of the same time.
+        if (air_.size() <= static_cast<std::size_t>(segment)) {
+          air_.push_back(atm_.at(mLat, mLon, altitude, t0_ + static_cast<std::int64_t>(hours * 3600)));
+          declination_.push_back(vireo::geo::magneticDeclination(aLat, aLon, altitudeAt(sa) / kFeetPerKm, year_));
+        }
+        const AirConditions air = air_[static_cast<std::size_t>(segment)];
+        const double declination = declination_[static_cast<std::size_t>(segment)];
         const double track = distance > 0 ? geo::bearingDeg(aLat, aLon, bLat, bLon) : 0;
         double tas = 0, flow = 0;
         switch (phase) {
@@ -138,7 +145,6 @@ class Planner {
         weight -= burn;
         fuel -= burn;
         out.tripKg += burn;
-        const double declination = vireo::geo::magneticDeclination(aLat, aLon, altitudeAt(sa) / kFeetPerKm, year_);
         out.rows.push_back({{"segment", ++segment},
                             {"from_waypoint", nameAt(sa, from.ident)},
                             {"to_waypoint", nameAt(sb, to.ident)},
@@ -226,6 +232,8 @@ class Planner {
   double year_ = 2026;
   double speed_ = 0;
   Profile profile_;
+  mutable std::vector<AirConditions> air_;
+  mutable std::vector<double> declination_;
 };
 
 }  // namespace
