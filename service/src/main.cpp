@@ -214,7 +214,12 @@ int serve(const Settings& settings) {
   ProcedureService procedures(settings.databaseFile());
   vireo::dispatch::DispatchService dispatch(settings.databaseFile(), [&api] { return api.nowMs(); }, dispatchOptions(settings));
   dispatch.prepare();
-  dispatch.seedDemo();
+  try {
+    dispatch.seedDemo();
+  } catch (const std::exception& e) {
+    // The service runs without the demo records rather than not at all.
+    logEvent(LogLevel::Warn, "demo dispatch records not created", {{"error", e.what()}});
+  }
   HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &dispatch, &api](vireo::http::Router& routes, const Authorize& authorize) {
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
