@@ -23,7 +23,8 @@ std::string identsOf(const json& document) {
 std::string elementsOf(const json& document) {
   std::string out;
   for (const json& element : document["elements"]) {
-    const auto& [kind, value] = *element.items().begin();
+    const std::string kind = element.begin().key();
+    const json& value = element.begin().value();
     if (!out.empty()) out += ' ';
     out += kind;
     if (kind == "Airway") {
