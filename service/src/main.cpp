@@ -5,6 +5,7 @@
 //   vireo-service weather import FILE... [options]
 //   vireo-service weather decode [options]    (reports on standard input)
 //   vireo-service traffic publish [options]   (a new sector-file version)
+//   vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]   (a pilot's exported plan)
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "api.hpp"
 #include "chart_routes.hpp"
+#include "dispatch_routes.hpp"
 #include "auth.hpp"
 #include "http_server.hpp"
 #include "importer.hpp"
@@ -47,7 +49,8 @@ int usage(const char* reason) {
                "       vireo-service user add NAME [options]   (reads the password from standard input)\n"
                "       vireo-service weather import FILE... [options]   (raw reports one per line, or CSV with raw_text)\n"
                "       vireo-service weather decode [options]   (reports on standard input, JSON records out)\n"
-               "       vireo-service traffic publish [options]  (publishes a new version of the sector files)\n%s",
+               "       vireo-service traffic publish [options]  (publishes a new version of the sector files)\n"
+               "       vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]   (stores a pilot's exported plan)\n%s",
                optionsHelp());
   return 2;
 }
@@ -89,6 +92,10 @@ vireo::weather::WeatherService::Clock weatherClock(const Settings& settings) {
 vireo::traffic::TrafficService::Clock trafficClock(const Settings& settings) {
   if (settings.trafficClock) return [t = *settings.trafficClock] { return t; };
   return [] { return nowMs() / 1000; };
+}
+
+vireo::dispatch::DispatchOptions dispatchOptions(const Settings& settings) {
+  return {settings.demoUser, settings.demoPilotId, settings.weatherSeed};
 }
 
 std::optional<std::int64_t> userId(Database& db, const std::string& username) {
@@ -144,6 +151,41 @@ int weatherCommand(const std::vector<std::string>& args) {
   }
   std::printf("imported %d reports, rejected %d\n", imported, rejected);
   return rejected == 0 ? 0 : 1;
+}
+
+// vireo-service plan import --pilot-id N --aircraft TYPE FILE [options]
+int planCommand(const std::vector<std::string>& args) {
+  if (args.size() < 3 || args[2] != "import") return usage("plan needs import");
+  std::string pilotId, aircraft, file;
+  std::vector<std::string> rest(args.begin(), args.begin() + 3);
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    if ((args[i] == "--pilot-id" || args[i] == "--aircraft") && i + 1 < args.size()) {
+      (args[i] == "--pilot-id" ? pilotId : aircraft) = args[i + 1];
+      ++i;
+    } else if (args[i].rfind("--", 0) != 0 && file.empty()) {
+      file = args[i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (pilotId.empty() || aircraft.empty() || file.empty()) return usage("plan import needs --pilot-id N --aircraft TYPE FILE");
+  Settings settings;
+  applyEnvironment(settings);
+  applyOptions(settings, rest, 3);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto db = openDatabase(settings);
+  if (!hasNavData(*db)) runImport(*db, settings);
+  vireo::dispatch::DispatchService dispatch(settings.databaseFile(), nowMs, dispatchOptions(settings));
+  dispatch.prepare();
+  try {
+    dispatch.importPlan(pilotId, aircraft, text);
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(file + ": " + e.what());
+  }
+  std::printf("stored the plan of pilot %s (%s)\n", pilotId.c_str(), aircraft.c_str());
+  return 0;
 }
 
 int serve(const Settings& settings) {
@@ -212,12 +254,24 @@ int serve(const Settings& settings) {
       {api.secrets().chartUrlKey, settings.chartUrlTtlSeconds, settings.chartCacheBytes, 2}, [] { return nowMs(); },
       [&mapService] { return mapService.publicBaseUrl(); });
   api.setChartRecordLookup([&charts](const std::string& id) { return charts.record(id); });
-  HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &charts](vireo::http::Router& routes, const Authorize& authorize) {
+  vireo::dispatch::DispatchService dispatch(settings.databaseFile(), [&api] { return api.nowMs(); }, dispatchOptions(settings));
+  dispatch.prepare();
+  try {
+    dispatch.seedDemo();
+  } catch (const std::exception& e) {
+    // The service runs without the demo records rather than not at all.
+    logEvent(LogLevel::Warn, "demo dispatch records not created", {{"error", e.what()}});
+  }
+  HttpServer server(api, [&mapService, &weather, &procedures, &traffic, &charts, &dispatch, &api](vireo::http::Router& routes,
+                                                                                                    const Authorize& authorize) {
     vireo::charts::registerRoutes(routes, charts, authorize);
     vireo::map::registerRoutes(routes, mapService, authorize);
     vireo::weather::registerRoutes(routes, weather, authorize, [&mapService] { return mapService.publicBaseUrl(); });
     registerProcedureRoutes(routes, procedures, authorize);
     vireo::traffic::registerRoutes(routes, *traffic);
+    vireo::dispatch::registerRoutes(routes, dispatch, [&api](const vireo::http::Request& req) {
+      return api.authenticate(req.get_header_value("Authorization"));
+    });
   });
   const int port = server.bind();
   {
@@ -270,6 +324,7 @@ int main(int argc, char** argv) {
     }
     if (command == "weather") return weatherCommand(args);
     if (command == "traffic") return trafficCommand(args);
+    if (command == "plan") return planCommand(args);
     if (command == "--help" || command == "help") return usage(nullptr), 0;
     return usage(("unknown command " + command).c_str());
   } catch (const std::invalid_argument& e) {

@@ -79,6 +79,11 @@ void set(Settings& s, const std::string& name, const std::string& value) {
   else if (name == "chart-url-key-file") s.chartUrlKeyFile = value;
   else if (name == "chart-url-ttl") s.chartUrlTtlSeconds = parseInteger(name, value, 1, 7 * 86400);
   else if (name == "chart-cache-bytes") s.chartCacheBytes = static_cast<std::size_t>(parseInteger(name, value, 1 << 20, 8LL << 30));
+  else if (name == "demo-pilot-id") {
+    if (value.empty() || value.size() > 20 || value.find_first_not_of("0123456789") != std::string::npos)
+      throw std::invalid_argument("demo-pilot-id must be 1 to 20 decimal digits");
+    s.demoPilotId = value;
+  }
   else if (name == "access-ttl") s.accessTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "refresh-ttl") s.refreshTtlSeconds = parseInteger(name, value, 1, 365LL * 86400);
   else if (name == "token-skew") s.tokenSkewSeconds = parseInteger(name, value, 0, 3600);
@@ -137,6 +142,7 @@ constexpr EnvName kEnvironment[] = {
     {"VIREO_CHART_URL_KEY_FILE", "chart-url-key-file"},
     {"VIREO_CHART_URL_TTL", "chart-url-ttl"},
     {"VIREO_CHART_CACHE_BYTES", "chart-cache-bytes"},
+    {"VIREO_DEMO_PILOT_ID", "demo-pilot-id"},
     {"VIREO_ACCESS_TTL", "access-ttl"},
     {"VIREO_REFRESH_TTL", "refresh-ttl"},
     {"VIREO_LOGIN_WINDOW", "login-window"},
@@ -288,6 +294,7 @@ const char* optionsHelp() {
          "                            derived from the token signing key)\n"
          "  --chart-url-ttl S         how long a chart file address is valid (600)\n"
          "  --chart-cache-bytes N     bytes of drawn chart files kept (67108864)\n"
+         "  --demo-pilot-id N         the demo account's pilot id for plan import (800100)\n"
          "  --access-ttl S, --refresh-ttl S, --login-window S   token lifetimes and sign-in freshness\n"
          "  --token-skew S            how far an access token's issue time may lie ahead of the clock (60)\n"
          "  --user-trust S            how long a user, once looked up, is taken to exist: a deleted\n"

@@ -35,6 +35,7 @@ struct Settings {
   std::filesystem::path demoPasswordFile = ".keys/demo-password";
   std::filesystem::path chartUrlKeyFile = ".keys/chart-url.key";
   std::string demoUser = "demo";
+  std::string demoPilotId = "800100";  // the demo account's id for importing exported plans
 
   std::int64_t accessTtlSeconds = 3600;
   std::int64_t refreshTtlSeconds = 30 * 24 * 3600;

@@ -84,7 +84,8 @@ Reply toReply(const httplib::Result& result) {
   return reply;
 }
 
-TestService::TestService(const std::function<void(Settings&)>& configure) {
+TestService::TestService(const std::function<void(Settings&)>& configure, MoreRoutes moreRoutes)
+    : moreRoutes_(std::move(moreRoutes)) {
   initCrypto();
   dir_ = freshDir("vireo-service-test");
   settings.port = 0;
@@ -143,6 +144,7 @@ void TestService::start() {
     charts::registerRoutes(routes, *charts_, authorize);
     weather::registerRoutes(routes, *weather_, authorize, [this] { return "http://127.0.0.1:" + std::to_string(port); });
     registerProcedureRoutes(routes, *procedures_, authorize);
+    if (moreRoutes_) moreRoutes_(routes, *api_, settings);
   });
   port = server_->bind();
   thread_ = std::thread([this] { server_->run(); });

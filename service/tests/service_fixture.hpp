@@ -36,8 +36,11 @@ class TestService {
   static constexpr const char* kDemoPassword = "correct horse battery";
   static constexpr const char* kClientKey = "2026061--testing";
 
+  // Routes a test adds beside the service's own, installed at each start.
+  using MoreRoutes = std::function<void(http::Router&, Api&, const Settings&)>;
+
   // `configure` may change the settings before the service first starts.
-  explicit TestService(const std::function<void(Settings&)>& configure = {});
+  explicit TestService(const std::function<void(Settings&)>& configure = {}, MoreRoutes moreRoutes = {});
   ~TestService();
   TestService(const TestService&) = delete;
   TestService& operator=(const TestService&) = delete;
@@ -69,6 +72,7 @@ class TestService {
 
  private:
   std::filesystem::path dir_;
+  MoreRoutes moreRoutes_;
   std::unique_ptr<Api> api_;
   std::unique_ptr<weather::WeatherService> weather_;
   std::unique_ptr<ProcedureService> procedures_;
