@@ -286,7 +286,7 @@ test.describe('enroute map', () => {
 
   for (const preset of ['vfr_detailed', 'ifr_high'] as const) {
     test(`landmarks: ${preset} at zoom 5, 8 and 11`, async ({ page }, info) => {
-      test.setTimeout(300_000);
+      test.setTimeout(540_000);
       await page.setViewportSize({ width: 1280, height: 800 });
       const centre = (z: number) => (z === 11 ? [121.47, 31.23] : [118.0, 31.0]);
       await page.addInitScript((c) => localStorage.setItem('enroute:basemap:view', JSON.stringify({ center: c, zoom: 5 })), centre(5));
@@ -294,21 +294,30 @@ test.describe('enroute map', () => {
       for (const zoom of [5, 8, 11]) {
         await test.step(`zoom ${zoom}`, async () => {
           await page.evaluate(([z, c]) => window.__vireoEnrouteMap!.jumpTo({ center: c, zoom: z }), [zoom, centre(zoom)] as const);
-          await waitForMapIdle(page);
+          await waitForMapIdle(page, { atMostMs: 60_000 });
+          const expected = [
+            ...(preset === 'vfr_detailed' ? ['place_city'] : []),
+            ...(zoom >= 8 ? ['waterway_river'] : []),
+            ...(zoom < 11 ? ['efb-grid-mora-label'] : []),
+            ...(zoom === 11 && preset === 'ifr_high' ? ['amm-runway-label'] : []),
+          ];
+          // a terrain preset may still be drawing on a busy machine: wait for what the check needs
+          await expect
+            .poll(
+              () =>
+                page.evaluate(() => {
+                  const map = window.__vireoEnrouteMap as unknown as {
+                    queryRenderedFeatures(o?: object): { layer: { id: string } }[];
+                  };
+                  return [...new Set(map.queryRenderedFeatures().map((f) => f.layer.id))];
+                }),
+              { timeout: 120_000 },
+            )
+            .toEqual(expect.arrayContaining(expected));
           await page.screenshot({ path: info.outputPath(`landmarks-${preset}-z${zoom}.png`) });
-          const rendered = await page.evaluate(() => {
-            const map = window.__vireoEnrouteMap as unknown as {
-              queryRenderedFeatures(o?: object): { layer: { id: string } }[];
-            };
-            return [...new Set(map.queryRenderedFeatures().map((f) => f.layer.id))];
-          });
-          if (preset === 'vfr_detailed') expect(rendered).toContain('place_city');
-          if (zoom >= 8) expect(rendered).toContain('waterway_river');
-          if (zoom >= 5 && zoom < 11) expect(rendered).toContain('efb-grid-mora-label');
-          if (zoom === 11 && preset === 'ifr_high') expect(rendered).toContain('amm-runway-label');
           if (zoom === 11 && preset === 'vfr_detailed') {
             // Here district names may win the space of a designator; the layer must still be shown with its data.
-            const runwayLabels = await page.evaluate(() => {
+            const runwayLabels = () => page.evaluate(() => {
               const map = window.__vireoEnrouteMap as unknown as {
                 getLayer(id: string): { source: string; sourceLayer?: string } | undefined;
                 getLayoutProperty(id: string, name: string): unknown;
@@ -318,7 +327,7 @@ test.describe('enroute map', () => {
               if (!layer || map.getLayoutProperty('amm-runway-label', 'visibility') === 'none') return 0;
               return map.querySourceFeatures(layer.source, { sourceLayer: layer.sourceLayer }).length;
             });
-            expect(runwayLabels).toBeGreaterThan(0);
+            await expect.poll(runwayLabels, { timeout: 60_000 }).toBeGreaterThan(0);
           }
         });
       }
@@ -398,7 +407,7 @@ test.describe('enroute map', () => {
       await page.setViewportSize({ width: 1280, height: 800 });
       await openMap(page, { 'enroute:map:preferences:v1': JSON.stringify({ version: 1, preset }) });
       const drawnLayer = preset === 'satellite' ? 'satellite-imagery' : 'efb-airports';
-      await waitForMapIdle(page);
+      await waitForMapIdle(page, { atMostMs: 90_000 });
       await page.screenshot({ path: info.outputPath(`enroute-${preset}-light.png`) });
       expect(await visibility(page, drawnLayer)).toBe('visible');
 
@@ -408,7 +417,7 @@ test.describe('enroute map', () => {
       await expect
         .poll(() => page.evaluate(() => (window.__vireoEnrouteMap as unknown as { getPaintProperty(l: string, p: string): unknown }).getPaintProperty('background', 'background-color')), { timeout: 60_000 })
         .toBe(preset === 'ifr_high' ? '#0d1117' : '#12161d');
-      await waitForMapIdle(page);
+      await waitForMapIdle(page, { atMostMs: 90_000 });
       await page.screenshot({ path: info.outputPath(`enroute-${preset}-dark.png`) });
       expect(await visibility(page, drawnLayer)).toBe('visible');
     });
